@@ -1,0 +1,1 @@
+// The findings subsystem's first files land here.

@@ -1,0 +1,1 @@
+// The form subsystem's first files land here.

@@ -1,0 +1,1 @@
+// The mainwindow subsystem's first files land here.

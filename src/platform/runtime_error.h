@@ -1,0 +1,38 @@
+#pragma once
+#include <QString>
+#include <exception>
+#include <string>
+
+// A runtime error with the classic error numbers (53 file not found, 76 path not found, ...).
+namespace platform {
+
+class RuntimeError : public std::exception {
+ public:
+  RuntimeError(int number, QString text = QString(), QString source = QString(), int lastSystemError = 0);
+
+  int number() const { return number_; }
+  const QString& text() const { return text_; }
+  const QString& source() const { return source_; }
+  int lastSystemError() const { return lastSystemError_; }
+  const char* what() const noexcept override { return what_.c_str(); }
+
+  // The error for a failed system call on path; errno value err.
+  static RuntimeError fromErrno(int err, const QString& path = QString(), bool folderOperation = false);
+
+ private:
+  int number_;
+  QString text_;
+  QString source_;
+  int lastSystemError_;
+  std::string what_;
+};
+
+// The runtime's wording of an error number.
+QString errorText(int number);
+// The classic number for an errno value; path tells 53 from 76.
+int errorNumberFromErrno(int err, const QString& path = QString(), bool folderOperation = false);
+
+[[noreturn]] void throwErrno(const QString& path = QString(), bool folderOperation = false);
+[[noreturn]] void throwError(int number, const QString& text = QString());
+
+}  // namespace platform

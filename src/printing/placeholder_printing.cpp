@@ -1,0 +1,1 @@
+// The printing subsystem's first files land here.

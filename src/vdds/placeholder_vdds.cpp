@@ -1,0 +1,1 @@
+// The vdds subsystem's first files land here.

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the program and the tests need, when missing.
+set -euo pipefail
+packages=(cmake g++ make ninja-build qt6-base-dev libcups2-dev qt6-multimedia-dev
+  gstreamer1.0-plugins-good gstreamer1.0-libav fonts-liberation2 libgtest-dev libgmock-dev
+  libbenchmark-dev python3-dbfread poppler-utils unrtf ffmpeg xvfb xauth clang libgl1-mesa-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
