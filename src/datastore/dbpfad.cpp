@@ -1,0 +1,3 @@
+#include "datastore/dbpfad.h"
+
+QString dbpfad;

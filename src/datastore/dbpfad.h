@@ -1,0 +1,5 @@
+#pragma once
+#include <QString>
+
+// The data folder, ending with "/".
+extern QString dbpfad;
