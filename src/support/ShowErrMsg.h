@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <new>
 
@@ -10,6 +11,8 @@
 
 // Reports one runtime error: releases the lock, logs it, shows the error dialog modally.
 // Returns when the user chose "O&K"; ends the program when the user chose "&Abbruch".
+// Called again while it runs (from a hook or an event during the dialog), it only logs the
+// error and writes it to standard error.
 void ShowErrMsg(int32_t& nummer, QString& text, QString& label, bool& fatal, QString& loesung,
                 bool& information);
 
@@ -17,8 +20,18 @@ void ShowErrMsg(int32_t& nummer, QString& text, QString& label, bool& fatal, QSt
 void setze_sperre_freigeben_hook(std::function<void()> hook);
 // Closes the table files before "&Abbruch" ends the program.
 void setze_dateien_schliessen_hook(std::function<void()> hook);
+// Ends the process for "&Abbruch"; empty: std::_Exit. Tests set a hook that returns.
+void setze_programmende_hook(std::function<void()> hook);
 
-// The error tail: report a caught error under the procedure's label and go on.
+// What "&Abbruch" does: closes the table files and releases the lock through their hooks,
+// then ends the process at once (no unload handler runs).
+void programm_abbrechen();
+
+// True while ShowErrMsg runs.
+bool fehlerroutine_aktiv();
+
+// The error tail: report a caught error under the procedure's label and go on. The error's
+// source and system error code fill the lines "Error Source: " and "Last DLL Error: ".
 void melde_fehler(const platform::RuntimeError& e, const QString& label,
                   const QString& loesung = QString());
 
@@ -35,6 +48,20 @@ bool schritt(const QString& label, F&& step) {
     melde_fehler(platform::RuntimeError(7), label);
   } catch (const std::exception& e) {
     melde_fehler(platform::RuntimeError(51, QString::fromLocal8Bit(e.what())), label);
+  }
+  return false;
+}
+
+// schritt for the helpers of the error routine itself: while the routine runs, a failure
+// goes to standard error only, since reporting it would recurse.
+template <class F>
+bool schritt_in_fehlerroutine(const char* label, F&& step) {
+  if (!fehlerroutine_aktiv()) return schritt(QString::fromLatin1(label), std::forward<F>(step));
+  try {
+    step();
+    return true;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", label, e.what());
   }
   return false;
 }
