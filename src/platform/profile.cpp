@@ -1,13 +1,369 @@
-// Placeholder until the private-profile functions land: every lookup gives the default.
 #include "platform/profile.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QStringView>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/cp1252.h"
+#include "platform/windows_folder.h"
+
 namespace platform {
-int getPrivateProfileString(const QString&, const QString&, const QString& def, QString& out,
-                            int size, const QString&) {
-  out = def.left(qMax(0, size - 1));
+namespace {
+
+bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
+QStringView trimmedView(QStringView v) {
+  while (!v.isEmpty() && isBlank(v.front())) v = v.mid(1);
+  while (!v.isEmpty() && isBlank(v.back())) v.chop(1);
+  return v;
+}
+
+// The classic calls take C strings: a NUL ends the text.
+QString cString(const QString& s) {
+  const qsizetype nul = s.indexOf(QChar(0));
+  return nul < 0 ? s : s.left(nul);
+}
+
+bool sameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+struct Line {
+  enum Kind { Blank, Section, Comment, Key, Other };
+  qsizetype start = 0;  // first character
+  qsizetype end = 0;    // end of the text, before CR LF or LF
+  qsizetype next = 0;   // start of the next line
+  Kind kind = Blank;
+  QStringView name;            // section or key name, trimmed
+  qsizetype afterEquals = 0;   // key: the character after the first "="
+  qsizetype valueStart = 0;    // key: trimmed value
+  qsizetype valueEnd = 0;
+};
+
+struct Section {
+  QStringView name;
+  size_t header = 0;  // index of the header line
+  size_t end = 0;     // index of the next header line, or the line count
+};
+
+struct Parsed {
+  std::vector<Line> lines;
+  std::vector<Section> sections;
+};
+
+Parsed parse(const QString& text) {
+  Parsed p;
+  const qsizetype n = text.size();
+  const QChar* c = text.constData();
+  qsizetype pos = 0;
+  while (pos < n) {
+    Line l;
+    l.start = pos;
+    const qsizetype lf = text.indexOf(QLatin1Char('\n'), pos);
+    if (lf < 0) {
+      l.end = l.next = n;
+    } else {
+      l.end = lf;
+      l.next = lf + 1;
+      if (l.end > pos && c[l.end - 1] == QLatin1Char('\r')) --l.end;
+    }
+    qsizetype s = l.start;
+    while (s < l.end && isBlank(c[s])) ++s;
+    if (s == l.end) {
+      l.kind = Line::Blank;
+    } else if (c[s] == QLatin1Char('[')) {
+      l.kind = Line::Section;
+      qsizetype close = l.end;
+      for (qsizetype i = l.end - 1; i > s; --i) {
+        if (c[i] == QLatin1Char(']')) {
+          close = i;
+          break;
+        }
+      }
+      l.name = trimmedView(QStringView(c + s + 1, close - s - 1));
+    } else if (c[s] == QLatin1Char(';')) {
+      l.kind = Line::Comment;
+    } else {
+      const qsizetype eq = text.indexOf(QLatin1Char('='), s);
+      if (eq < 0 || eq >= l.end) {
+        l.kind = Line::Other;
+      } else {
+        l.kind = Line::Key;
+        l.name = trimmedView(QStringView(c + s, eq - s));
+        l.afterEquals = eq + 1;
+        l.valueStart = eq + 1;
+        while (l.valueStart < l.end && isBlank(c[l.valueStart])) ++l.valueStart;
+        l.valueEnd = l.end;
+        while (l.valueEnd > l.valueStart && isBlank(c[l.valueEnd - 1])) --l.valueEnd;
+      }
+    }
+    if (l.kind == Line::Section) {
+      if (!p.sections.empty()) p.sections.back().end = p.lines.size();
+      p.sections.push_back({l.name, p.lines.size(), 0});
+    }
+    p.lines.push_back(l);
+    pos = l.next;
+  }
+  if (!p.sections.empty()) p.sections.back().end = p.lines.size();
+  return p;
+}
+
+const Section* findSection(const Parsed& p, QStringView name) {
+  for (const Section& s : p.sections)
+    if (sameName(s.name, name)) return &s;
+  return nullptr;
+}
+
+const Line* findKey(const Parsed& p, const Section& s, QStringView name) {
+  for (size_t i = s.header + 1; i < s.end; ++i) {
+    const Line& l = p.lines[i];
+    if (l.kind == Line::Key && sameName(l.name, name)) return &l;
+  }
+  return nullptr;
+}
+
+// A file name without a folder lies in the Windows folder, as on Windows.
+QString resolve(const QString& file) {
+  if (file.isEmpty() || file.contains(QLatin1Char('/'))) return file;
+  return windowsFolder() + QLatin1Char('/') + file;
+}
+
+bool readAll(int fd, QByteArray& out) {
+  out.clear();
+  char buf[65536];
+  for (;;) {
+    const ssize_t r = ::read(fd, buf, sizeof buf);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (r == 0) return true;
+    out.append(buf, r);
+  }
+}
+
+bool writeAt(int fd, const char* data, qsizetype size, off_t offset) {
+  while (size > 0) {
+    const ssize_t w = ::pwrite(fd, data, size_t(size), offset);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += w;
+    size -= w;
+    offset += w;
+  }
+  return true;
+}
+
+// Reads a regular file; false when there is none or it cannot be read.
+bool readFile(const QString& path, QString& text) {
+  if (path.isEmpty()) return false;
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  QByteArray bytes;
+  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && readAll(fd, bytes);
+  ::close(fd);
+  if (ok) text = fromCp1252(bytes);
+  return ok;
+}
+
+// Rewrites the file from the first changed byte on. Growth is reserved first, so a full disk
+// fails before anything is overwritten.
+bool rewriteInPlace(int fd, const QByteArray& old, const QByteArray& now) {
+  qsizetype same = 0;
+  const qsizetype common = qMin(old.size(), now.size());
+  while (same < common && old[same] == now[same]) ++same;
+  if (now.size() > old.size()) {
+    const int r = ::posix_fallocate(fd, old.size(), now.size() - old.size());
+    if (r != 0 && r != EOPNOTSUPP && r != EINVAL && r != ENOSYS) return false;
+  }
+  if (!writeAt(fd, now.constData() + same, now.size() - same, same)) {
+    // Best effort: put the old bytes back.
+    writeAt(fd, old.constData() + same, old.size() - same, same);
+    (void)::ftruncate(fd, old.size());
+    return false;
+  }
+  if (now.size() < old.size() && ::ftruncate(fd, now.size()) != 0) return false;
+  return true;
+}
+
+QString lineEndOf(const QString& text, const Line& l) {
+  return text.mid(l.end, l.next - l.end);
+}
+
+// The file's own line end for new lines: that of its first line, CR LF when it has none.
+QString fileLineEnd(const QString& text) {
+  const qsizetype lf = text.indexOf(QLatin1Char('\n'));
+  if (lf > 0 && text[lf - 1] == QLatin1Char('\r')) return QStringLiteral("\r\n");
+  return lf < 0 ? QStringLiteral("\r\n") : QStringLiteral("\n");
+}
+
+QString deleteSection(const QString& text, const Parsed& p, QStringView section) {
+  QString out;
+  out.reserve(text.size());
+  qsizetype from = 0;
+  for (const Section& s : p.sections) {
+    if (!sameName(s.name, section)) continue;
+    const qsizetype start = p.lines[s.header].start;
+    const qsizetype stop = p.lines[s.end - 1].next;
+    out += QStringView(text).mid(from, start - from);
+    from = stop;
+  }
+  out += QStringView(text).mid(from);
+  return out;
+}
+
+QString deleteKey(const QString& text, const Parsed& p, QStringView section, QStringView key) {
+  const Section* s = findSection(p, section);
+  if (!s) return text;
+  QString out;
+  out.reserve(text.size());
+  qsizetype from = 0;
+  for (size_t i = s->header + 1; i < s->end; ++i) {
+    const Line& l = p.lines[i];
+    if (l.kind != Line::Key || !sameName(l.name, key)) continue;
+    out += QStringView(text).mid(from, l.start - from);
+    from = l.next;
+  }
+  out += QStringView(text).mid(from);
+  return out;
+}
+
+QString setKey(const QString& text, const Parsed& p, const QString& section, const QString& key,
+               const QString& value) {
+  const QString pair = key + QLatin1Char('=') + value;
+  const Section* s = findSection(p, section);
+  if (!s) {
+    const QString eol = fileLineEnd(text);
+    QString out = text;
+    if (!out.isEmpty() && !out.endsWith(QLatin1Char('\n'))) out += eol;
+    return out + QLatin1Char('[') + section + QLatin1Char(']') + eol + pair + eol;
+  }
+  if (const Line* l = findKey(p, *s, key)) {
+    // Keep the line's own spelling of the name and its spacing; replace the value only.
+    const qsizetype keep = value.isEmpty() ? l->afterEquals : l->valueStart;
+    return text.left(keep) + value + text.mid(l->end);
+  }
+  size_t last = s->header;
+  for (size_t i = s->header + 1; i < s->end; ++i)
+    if (p.lines[i].kind != Line::Blank) last = i;
+  const Line& l = p.lines[last];
+  if (l.next == l.end) {  // the file's last line, without a line break
+    const QString eol = fileLineEnd(text);
+    return text.left(l.end) + eol + pair + eol + text.mid(l.end);
+  }
+  return text.left(l.next) + pair + lineEndOf(text, l) + text.mid(l.next);
+}
+
+bool hasLineBreak(QStringView s) {
+  return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+int getPrivateProfileString(const QString& section, const QString& key, const QString& def,
+                            QString& out, int size, const QString& file) {
+  out.clear();
+  if (size <= 0) return 0;
+  QString text;
+  const bool found = readFile(resolve(file), text);
+  const Parsed p = found ? parse(text) : Parsed();
+
+  if (section.isNull() || key.isNull()) {
+    QString list;
+    if (section.isNull()) {
+      for (const Section& s : p.sections) {
+        list += s.name;
+        list += QChar(0);
+      }
+    } else if (const Section* s = findSection(p, trimmedView(cString(section)))) {
+      for (size_t i = s->header + 1; i < s->end; ++i)
+        if (p.lines[i].kind == Line::Key) {
+          list += p.lines[i].name;
+          list += QChar(0);
+        }
+    }
+    out = list.size() + 1 <= size ? list : list.left(qMax(0, size - 2));
+    return int(out.size());
+  }
+
+  QString value;
+  const Section* s = findSection(p, trimmedView(cString(section)));
+  const Line* l = s ? findKey(p, *s, trimmedView(cString(key))) : nullptr;
+  if (l) {
+    QStringView v = QStringView(text).mid(l->valueStart, l->valueEnd - l->valueStart);
+    if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) &&
+        v.back() == v.front())
+      v = v.mid(1, v.size() - 2);
+    value = v.toString();
+  } else {
+    value = cString(def);
+    while (value.endsWith(QLatin1Char(' '))) value.chop(1);
+  }
+  out = value.left(size - 1);
   return int(out.size());
 }
-bool writePrivateProfileString(const QString&, const QString&, const QString&, const QString&) {
-  return false;
+
+bool writePrivateProfileString(const QString& section, const QString& key, const QString& value,
+                               const QString& file) {
+  if (section.isNull()) return false;
+  const QString sec = trimmedView(cString(section)).toString();
+  if (hasLineBreak(sec)) return false;
+  QString k;
+  if (!key.isNull()) {
+    k = trimmedView(cString(key)).toString();
+    if (hasLineBreak(k) || k.contains(QLatin1Char('=')) || k.startsWith(QLatin1Char('[')) ||
+        k.startsWith(QLatin1Char(';')))
+      return false;
+  }
+  QString v;
+  if (!value.isNull()) {
+    v = cString(value);
+    v.remove(QLatin1Char('\r'));
+    v.remove(QLatin1Char('\n'));
+  }
+  const bool deleting = key.isNull() || value.isNull();
+
+  const QString path = resolve(file);
+  if (path.isEmpty()) return false;
+  const QByteArray name = QFile::encodeName(path);
+  bool created = false;
+  int fd = -1;
+  for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
+    fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT) break;
+    // Nothing to delete in a file that is not there.
+    if (deleting) return QFileInfo(QFileInfo(path).absolutePath()).isDir();
+    fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    created = fd >= 0;
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return false;
+
+  struct stat st;
+  QByteArray old;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && readAll(fd, old);
+  if (ok) {
+    const QString text = fromCp1252(old);
+    const Parsed p = parse(text);
+    QString now;
+    if (key.isNull())
+      now = deleteSection(text, p, sec);
+    else if (value.isNull())
+      now = deleteKey(text, p, sec, k);
+    else
+      now = setKey(text, p, sec, k, v);
+    const QByteArray bytes = toCp1252(now);
+    if (bytes != old) ok = rewriteInPlace(fd, old, bytes);
+  }
+  if (::close(fd) != 0) ok = false;
+  if (!ok && created) ::unlink(name.constData());
+  return ok;
 }
+
 }  // namespace platform

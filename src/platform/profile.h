@@ -4,17 +4,31 @@
 // The private-profile (INI file) functions with the Windows semantics that files shared with
 // practice programs rely on. Files are Windows-1252. A null QString stands for the NULL
 // pointer of the classic calls.
+//
+// Lines end in CR LF (LF alone is accepted). A line whose first non-blank character is "["
+// starts a section; its name runs to the last "]" of the line. ";" lines are comments, lines
+// without "=" are no keys, lines before the first section belong to no section. Section and
+// key names match without regard to case, the first match wins. Names and values are trimmed
+// of blanks and tabs. A file name without a folder means the Windows folder.
 namespace platform {
 
-// Copies the value of key in section (or, with a null key, the section's key names; with a
-// null section, the section names; each list entry ended by '\0') into out, cut to size - 1
-// characters as the classic call cuts it, and returns the number of characters copied.
-// A missing file, section or key gives def.
+// Copies the value of key in section into out, with one pair of enclosing '...' or "..."
+// removed; a missing file, section or key gives def (trailing blanks removed). With a null
+// key: the section's key names, with a null section: the section names, each followed by
+// '\0', in file order; empty when the file or section is missing. The result is cut as the
+// classic call cuts it: a value to size - 1 characters, a list to size - 2 when it does not
+// fit. Returns the number of characters in out.
 int getPrivateProfileString(const QString& section, const QString& key, const QString& def,
                             QString& out, int size, const QString& file);
 
-// Writes value under key in section, editing the file in place. A null value deletes the key,
-// a null key deletes the section. Returns false when the file cannot be written.
+// Writes key=value into section, creating the file, the section and the key as needed; CR and
+// LF are removed from the value, so a value can never add a line. A null value deletes the
+// key, a null key deletes the section. Only the affected lines change: everything else stays
+// byte for byte, and the file is edited in place (same inode, owner and mode). A new key goes
+// after the last non-blank line of its section, a new section at the end of the file.
+// Returns false when the file cannot be written (no such folder, no permission, disk full),
+// or for a name that could not be read back (a line break in a name; "=" in a key, or a key
+// beginning with "[" or ";").
 bool writePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& file);
 

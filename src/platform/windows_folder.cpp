@@ -1,0 +1,27 @@
+#include "platform/windows_folder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "platform/settings.h"
+
+namespace platform {
+
+QString windowsFolder() {
+  QString folder = getSetting(QStringLiteral("Trelvano"), QStringLiteral("Settings"),
+                              QStringLiteral("Windowsverzeichnis"));
+  if (folder.trimmed().isEmpty()) {
+    const QString prefix = qEnvironmentVariable("WINEPREFIX");
+    folder = (prefix.isEmpty() ? QDir::homePath() + QStringLiteral("/.wine") : prefix) +
+             QStringLiteral("/drive_c/windows");
+  }
+  while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+  return folder;
+}
+
+QString shortPathName(const QString& path) {
+  if (path.isEmpty() || !QFileInfo::exists(path)) return QString(QLatin1String(""));
+  return path;
+}
+
+}  // namespace platform
