@@ -1,1 +1,0 @@
-// The vdds subsystem's first files land here.

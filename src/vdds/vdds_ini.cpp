@@ -1,0 +1,3 @@
+#include "vdds/vdds_ini.h"
+
+cIniFile vdds_ini;
