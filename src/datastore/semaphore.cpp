@@ -1,9 +1,132 @@
-// Placeholder until the lock file lands: nobody ever holds the lock.
 #include "datastore/semaphore.h"
 
-bool semaphore_gesetzt = false;
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-bool semaphore_belegt() { return false; }
-bool setze_semaphore() { return false; }
-bool loesche_semaphore(bool&) { return true; }
-bool loesche_semaphore() { return true; }
+#include <QFile>
+#include <cerrno>
+
+#include "datastore/dbpfad.h"
+#include "platform/runtime_error.h"
+#include "support/ShowErrMsg.h"
+#include "support/helpers.h"
+
+bool semaphore_gesetzt = false;
+int semaphore_dateinummer = -1;
+
+namespace {
+
+const QString kLabelSetze = QStringLiteral("Error in y_work_together: Function setze_semaphore");
+const QString kLabelLoesche =
+    QStringLiteral("Error in y_work_together: Function loesche_semaphore");
+
+QString sperrdatei() { return pathcomplete(dbpfad) + QStringLiteral("sem.fct"); }
+
+// Opens the lock file (creating it when missing) and takes the write lock on the whole file
+// for this new open file description. Returns the descriptor, or -1 with errno set.
+int oeffne_gesperrt(const QString& pfad) {
+  const QByteArray name = QFile::encodeName(pfad);
+  bool neu = true;
+  int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    neu = false;
+    fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+  }
+  if (fd < 0) return -1;
+  // Every user of every workstation must be able to open the file later; umask would narrow it.
+  if (neu) (void)::fchmod(fd, 0666);
+  struct flock sperre {};
+  sperre.l_type = F_WRLCK;
+  sperre.l_whence = SEEK_SET;
+  sperre.l_start = 0;
+  sperre.l_len = 0;
+  if (::fcntl(fd, F_OFD_SETLK, &sperre) != 0) {
+    const int fehler = errno;
+    ::close(fd);
+    errno = fehler;
+    return -1;
+  }
+  return fd;
+}
+
+// Takes the lock for this copy; false when it cannot be had (errno set).
+bool uebernimm_sperre() {
+  const int fd = oeffne_gesperrt(sperrdatei());
+  if (fd < 0) return false;
+  (void)::ftruncate(fd, 0);  // the lock file is always empty
+  semaphore_dateinummer = fd;
+  semaphore_gesetzt = true;
+  return true;
+}
+
+bool gebe_frei() {
+  if (semaphore_gesetzt) {
+    // Close the kept descriptor whatever a fresh probe says: a lock file deleted and recreated
+    // behind our back must not leave it open for the rest of the run.
+    const int fd = semaphore_dateinummer;
+    semaphore_dateinummer = -1;
+    semaphore_gesetzt = false;
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) platform::throwErrno(sperrdatei());
+    return true;
+  }
+  return !semaphore_belegt();
+}
+
+}  // namespace
+
+bool semaphore_belegt() {
+  try {
+    const int fd = oeffne_gesperrt(sperrdatei());
+    if (fd < 0) return true;
+    return ::close(fd) != 0;
+  } catch (...) {
+    return true;
+  }
+}
+
+bool setze_semaphore() {
+  bool ergebnis = false;
+  schritt(kLabelSetze, [&] {
+    if (semaphore_belegt()) {
+      ergebnis = semaphore_gesetzt;
+      return;
+    }
+    if (!uebernimm_sperre()) {
+      // Another copy took the lock between the probe and the open.
+      if (errno == EAGAIN || errno == EACCES) platform::throwError(70);
+      platform::throwErrno(sperrdatei());
+    }
+    ergebnis = true;
+  });
+  return ergebnis;
+}
+
+bool loesche_semaphore(bool&) {
+  bool ergebnis = true;
+  if (!schritt(kLabelLoesche, [&] { ergebnis = gebe_frei(); })) ergebnis = true;
+  return ergebnis;
+}
+
+bool loesche_semaphore() {
+  bool unbenutzt = false;
+  return loesche_semaphore(unbenutzt);
+}
+
+bool darf_schreiben_sperre() {
+  if (semaphore_gesetzt) return true;
+  if (semaphore_belegt()) return false;
+  // Free: become the writer before writing, so two copies never write at once. Losing the
+  // race to another copy simply drops this write.
+  return uebernimm_sperre();
+}
+
+void verdrahte_sperre() {
+  // The error routine must not report recursively: release without a report of our own.
+  setze_sperre_freigeben_hook([] {
+    try {
+      gebe_frei();
+    } catch (...) {
+    }
+  });
+}

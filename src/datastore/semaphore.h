@@ -1,13 +1,31 @@
 #pragma once
 // The lock file "sem.fct" in the data folder: the copy that holds it open may write.
+//
+// The lock is an open-file-description lock (fcntl F_OFD_SETLK, write lock on the whole file)
+// on a descriptor opened with O_CLOEXEC: a second description of the file, in this process or
+// any other, on this machine or across a network share, cannot take it while it is held; the
+// kernel drops it when the process ends, and programs this copy starts do not inherit it.
 
 // True while this copy holds the lock file.
 extern bool semaphore_gesetzt;
+// The descriptor of the held lock file; -1 while semaphore_gesetzt is false.
+extern int semaphore_dateinummer;
 
-// Whether anybody (this copy included) holds the lock. Reports nothing.
+// Whether anybody (this copy included) holds the lock. Reports nothing; every failure
+// (folder missing, no right to write) counts as held. Creates the empty lock file when it is
+// missing and completes dbpfad in place.
 bool semaphore_belegt();
 // Takes the lock when nobody holds it; true when this copy holds it afterwards.
 bool setze_semaphore();
-// Releases this copy's lock; the file stays.
+// Releases this copy's lock; the file stays. The argument is neither read nor written.
 bool loesche_semaphore(bool& unbenutzt);
 bool loesche_semaphore();
+
+// The facade's test before every write: true when this copy may write now. A copy that does
+// not hold the lock and finds it free takes it first and is the writer from then on; false
+// only while another copy holds it.
+bool darf_schreiben_sperre();
+
+// Lets the error routine release this copy's lock at the start of every report. Start-up
+// calls this once, before anything can report an error.
+void verdrahte_sperre();

@@ -1,1 +1,0 @@
-// The form subsystem's first files land here.
