@@ -1,0 +1,240 @@
+#pragma once
+#include <QMainWindow>
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <vector>
+
+#include "platform/events.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTabWidget;
+class QTextEdit;
+class QTimer;
+
+namespace platform {
+class VideoPlayer;
+}
+
+// ---------------------------------------------------------------------------------------
+// Guard flags: the program's own changes of controls are not user input while they are set.
+
+// Set while the program fills or writes back the main window's controls.
+extern bool wird_gefuellt;
+// Set while the program fills the patient box or sets its text.
+extern bool patientenbox_wird_gefuellt;
+// Set while a follow-up examination sets the patient box text.
+extern bool patientenbox_text_gesetzt;
+// Set while the patient box's own handlers change its text.
+extern bool autoergaenzung_aktiv;
+// Tests: all four back to false.
+void setze_schalter_zurueck();
+
+// ---------------------------------------------------------------------------------------
+// Fixed lists and texts of the main window.
+
+// Birth years " 1904" to " 2000" and examination years " 2004" to " 2010" (leading blank).
+QStringList geburtsjahre();
+QStringList untersuchungsjahre();
+// "01" to "12" and "01" to "31".
+QStringList monate();
+QStringList tage();
+// The eight topics of the help combo, in list order.
+QStringList hilfethemen();
+// The maker's web page, shown and opened by the link label.
+extern const QString herstellerseite;
+
+// Window geometry is given in twips; 15 twips make one pixel.
+constexpr int twips(int t) { return t / 15; }
+
+// The status line: panel 1 text, panel 2 current date, panel 3 current time (numbered
+// from 1). Panel 2 also carries a text of its own, the notes flag, shown before the date.
+class StatusLinie : public QWidget {
+  Q_OBJECT
+ public:
+  explicit StatusLinie(QWidget* parent = nullptr);
+  QString panelText(int panel) const;
+  void setPanelText(int panel, const QString& text);
+  // Shows the clock's current date and time again.
+  void aktualisiere();
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { aktualisiere(); }
+
+ private:
+  std::array<QString, 3> texte_;
+  std::array<QLabel*, 3> panels_{};
+  QTimer* uhr_;
+};
+
+// ---------------------------------------------------------------------------------------
+// The main window. Controls carry the names the program's routines use; arrays of the
+// classic form are std::arrays with the same indices.
+//
+// The handlers are member functions declared here and defined in src/mainwindow, which
+// also connects them (verbinde_ereignisse); this library only builds the controls.
+class frmHaupt : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit frmHaupt(QWidget* parent = nullptr);
+  ~frmHaupt() override;
+
+  // --- Menu bar
+  QMenu* mnuFile;
+  QAction* mnudrucken;
+  QAction* mnu_Daten_loeschen;
+  QAction* mnuspeichern;
+  QAction* mnuFileBar0;
+  QAction* mnuFileExit;
+  QMenu* Extras;
+  QAction* mnuvorelin;
+  QAction* mnuplenmar_starten;
+  QAction* mnudorlemin;
+  QAction* mnu_net_inst;
+  QAction* vdds_schnittstelle;
+  QAction* mnupraxisdaten;
+  QMenu* mnuHelp;
+  QAction* mnuupdate;
+  QAction* mnuHelpContents;
+  QAction* mnuHelpBar0;
+  QAction* mnuHelpAbout;
+
+  // --- Tab control with its four tabs (0 " Patientendaten", 1 "Kurzbefund", 2 "Notizen",
+  // 3 " Anleitung ")
+  QTabWidget* mstmenu;
+
+  // --- Tab 0: patient data
+  QLabel* lblpatienten;
+  QComboBox* cbopatienten;
+  QPushButton* cmd_OK;
+  QPushButton* cmd_folgeruntersuchung;
+  QPushButton* cmd_neuer_patient;
+  QPushButton* cmdpraxisdaten;
+  QLineEdit* txt_patnr;
+  QLineEdit* txt_titel;
+  QLineEdit* txt_vorname;
+  QLineEdit* txt_nachname;
+  QLineEdit* txt_strasse;
+  QLineEdit* txt_plz;
+  QLineEdit* txt_ort;
+  QLabel* lblPatientennummer;
+  QLabel* lblTitel;
+  QLabel* lblVorname;
+  QLabel* lblNachname;
+  QLabel* lblStrasse;
+  QLabel* lblPLZ;
+  QLabel* lblOrt;
+  std::array<QRadioButton*, 2> opt_herrfrau{};  // 0 "Frau", 1 "Herr"
+  QComboBox* cbo_geb_tag;
+  QComboBox* cbo_geb_monat;
+  QComboBox* cbo_geb_jahr;
+  QComboBox* cbo_unt_tag;
+  QComboBox* cbo_unt_monat;
+  QComboBox* cbo_unt_jahr;
+  QLabel* lblGeburtsdatum;
+  QLabel* lblUntersuchungsdatum;
+  QListWidget* lstzeitpunkt;
+  QLabel* lblzeitpunkt;
+  QLabel* Picture0;  // scratch surfaces of the findings-sheet printout
+  QLabel* picture1;
+  QLineEdit* txtdoppelt;
+  QFrame* lintrenner;
+  // Decorations 0, 1, 2 and 4 (there is no 3).
+  std::array<QLabel*, 5> imgpic{};
+
+  // --- Tab 1: screening findings
+  QLabel* img_kurzbefund;
+  std::array<QLabel*, 6> imgHotSpot{};
+  std::array<QCheckBox*, 6> chkmnu{};
+  QPushButton* cmd_auswertung;
+  QLabel* lbl_auswertung;
+  // Verdict pictures: 0 very likely, 1 likely, 2 unlikely.
+  std::array<QLabel*, 3> tpic{};
+  QLabel* lblhinweis;
+  QPushButton* cmd_hilfe;
+  std::array<QPushButton*, 2> cmdprint{};
+
+  // --- Tab 2: notes
+  QLabel* lblueberschrift_notizen;
+  QTextEdit* txtnotizen;
+  QLabel* lblnotizbemerkung;
+
+  // --- Tab 3: help pane
+  QLabel* lblhilfeueberschrift;
+  QComboBox* cbohilfewahl;
+  QTextEdit* rtfhilfetext;
+  platform::VideoPlayer* mediaplayer1;
+  QPushButton* cmdweiter;
+  QPushButton* cmdabbrechen;
+  QLabel* lblhyp;
+  QLabel* hyp1;
+  QCheckBox* chksprache;
+  QLabel* lblweiss;
+
+  // --- Outside the tabs
+  QWidget* pic_vm1;
+  QFrame* fra_vm1;
+  QWidget* pic_vm2;
+  QLabel* img_vm1;
+  QLabel* img_vm2;
+  QLabel* img_vm3;
+  QLabel* img_vm4;
+  QLabel* lbl_vm1;
+  QLabel* lbl_vm2;
+  QLabel* lbl_vm3;
+  QLabel* lbl_vm4;
+  StatusLinie* sta_linie;
+  QPushButton* cmdfocus;
+  QPushButton* cmd1;
+  QPushButton* cmd2;
+  std::vector<QPixmap> imlToolbarIcons;  // no role
+
+  // LostFocus / GotFocus of the controls of this window.
+  platform::FocusTracker* fokus;
+
+  // --- Event handlers (defined and connected in src/mainwindow). Each group belongs to
+  // one area of the window; new handlers go into their group here, their bodies into
+  // that area's .cpp file, their connection into verbinde_ereignisse().
+
+  // Connects every handler below to its control's event; called once after construction.
+  void verbinde_ereignisse();
+
+  // Screening tab: check boxes and evaluation.
+  void chkmnu_Click(int index);
+  void cmd_auswertung_Click();
+
+  // Patient selection and the patient box.
+
+  // Patient fields and notes.
+
+  // Help pane and side tab bar.
+
+  // Menus and command buttons.
+
+  // Load, resize and unload.
+
+ private:
+  void baue_menues();
+  void baue_seitenleiste(QWidget* flaeche);
+  void baue_patientendaten(QWidget* seite);
+  void baue_kurzbefund(QWidget* seite);
+  void baue_notizen(QWidget* seite);
+  void baue_anleitung(QWidget* seite);
+  void baue_verborgene_knoepfe(QWidget* flaeche);
+};
+
+// The main window instance; null until it is created.
+extern frmHaupt* fhauptform;
+// Tests: deletes the main window and clears fhauptform.
+void zerstoere_hauptform();
