@@ -1,1 +1,0 @@
-// The findings subsystem's first files land here.

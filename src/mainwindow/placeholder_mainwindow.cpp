@@ -1,1 +1,0 @@
-// The mainwindow subsystem's first files land here.
