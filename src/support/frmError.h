@@ -58,7 +58,6 @@ class frmError : public QDialog {
   void cmdDetails_Click();
   void cmdbugreport_Click();
 
- protected:
   // Escape and the close box act as "O&K", and do nothing while "O&K" is disabled.
   void reject() override;
 
