@@ -3,25 +3,17 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "datastore/dbases.h"
 
 // Record memory: the DATNUMMER of the current record of each table at the last accepted
-// field write (or at the last explicit save).
+// field write or the last explicit save (speichere_satzzeiger); setze_satzzeiger_zurueck
+// walks back to them. These three are the only record memory of the program.
 extern int32_t satzzeiger_person;
 extern int32_t satzzeiger_cmddat1;
 extern int32_t satzzeiger_cmddat2;
-
-// A field named by name ("Datnummer") or by 1-based number.
-struct Feld {
-  Feld(const QString& n) : name(n) {}
-  Feld(const char* n) : name(QString::fromUtf8(n)) {}
-  Feld(int n) : nummer(n), istNummer(true) {}
-  QString name;
-  int nummer = 0;
-  bool istNummer = false;
-};
 
 // The one road to the table files. Every operation names its table ("PERSON", "CMDDAT1",
 // "CMDDAT2", any letter case); an unknown name does nothing and returns an empty result.
@@ -30,12 +22,15 @@ class DB_Interface {
   DB_Interface();
   ~DB_Interface();
 
+  // Opens a table; a failure is shown in a message box of its own and then raised again.
   void oeffne_datenbank(const QString& tabelle, const QString& datei);
   void erster_satz(const QString& tabelle);
   void naechster_satz(const QString& tabelle);
+  // Moves to record 1..count; any other number does nothing (it never appends).
   void gehe_zu_satz(const QString& tabelle, int32_t nummer);
   bool end_of_file(const QString& tabelle);
   bool begin_of_file(const QString& tabelle);
+  // The record count, read again from the file so that another copy's appends are seen.
   int32_t anzahl_datensaetze(const QString& tabelle);
   // The trimmed field text; a null QString is the empty value (no such field or table).
   QString hole_datum(const QString& tabelle, const Feld& feld);
@@ -44,10 +39,15 @@ class DB_Interface {
   void update_db(const QString& tabelle);
   void schreibe_gesamt(const QString& tabelle);
   QByteArray hole_buffer(const QString& tabelle);
+  // Replaces the record buffer (no lock test, the file is not written); a buffer of another
+  // length than the record raises error 59 to the caller.
   void setze_buffer(const QString& tabelle, const QByteArray& satz);
+  // Saves the DATNUMMER of the current PERSON, CMDDAT1 and CMDDAT2 records in the record
+  // memory (the same step as remembering the current record set).
   void speichere_satzzeiger();
 
-  // Whether this copy may write now (the lock test made before every write).
+  // The lock test before every write: true when this copy holds the lock or nobody does
+  // (then it takes the lock first). On taking it the record counts are read again.
   bool darf_schreiben();
 
   // The record-file object of a table name, created on first use; nullptr for unknown names.
@@ -59,9 +59,18 @@ class DB_Interface {
 
 // The facade, created on first use and kept until the program ends.
 DB_Interface& datenbank();
-// Tests: drop the facade (closing its files) and clear the record memory.
+// Drops the facade (closing its table files) and clears the record memory: for tests, and
+// for ending the program at once.
 void setze_datenbank_zurueck();
 
-// Reads a DATNUMMER-like text as the classic Val() does, rounded half to even.
+// Test seam standing in for the lock file's write test (darf_schreiben_sperre); empty: the
+// lock file again.
+void setze_sperrtest(std::function<bool()> darf_schreiben = {});
+
+// Reads a DATNUMMER-like text as the classic Val() does: blanks skipped, an optional sign,
+// digits with an optional decimal point, up to the first other character; else 0.
 double lies_zahl(const QString& text);
+// Rounds to the nearest whole number, halves to the even neighbour.
 int64_t runde_gerade(double wert);
+// lies_zahl rounded to a 32-bit number; a value outside raises error 6 (overflow).
+int32_t lies_satznummer(const QString& text);

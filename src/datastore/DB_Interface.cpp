@@ -1,0 +1,238 @@
+#include "datastore/DB_Interface.h"
+
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "datastore/semaphore.h"
+#include "platform/messagebox.h"
+#include "platform/runtime_error.h"
+#include "support/ShowErrMsg.h"
+
+int32_t satzzeiger_person = 0;
+int32_t satzzeiger_cmddat1 = 0;
+int32_t satzzeiger_cmddat2 = 0;
+
+namespace {
+
+const char* const kTabellen[7] = {"PERSON", "CMDDAT1", "CMDDAT2", "BOGEN",
+                                  "HILFE",  "PRAX",    "DIAG"};
+
+int tabellenindex(const QString& name) {
+  const QString gross = name.toUpper();
+  for (int i = 0; i < 7; ++i)
+    if (gross == QLatin1String(kTabellen[i])) return i;
+  return -1;
+}
+
+std::unique_ptr<DB_Interface>& instanz() {
+  static std::unique_ptr<DB_Interface> db;
+  return db;
+}
+
+std::function<bool()>& sperrtest() {
+  static std::function<bool()> f;
+  return f;
+}
+
+// schritt() with a solution text for the error routine.
+template <class F>
+void schritt_mit_loesung(const QString& label, const QString& loesung, F&& step) {
+  try {
+    step();
+  } catch (const platform::RuntimeError& e) {
+    melde_fehler(e, label, loesung);
+  } catch (const std::bad_alloc&) {
+    melde_fehler(platform::RuntimeError(7), label, loesung);
+  } catch (const std::exception& e) {
+    melde_fehler(platform::RuntimeError(51, QString::fromLocal8Bit(e.what())), label, loesung);
+  }
+}
+
+}  // namespace
+
+DB_Interface::DB_Interface() = default;
+DB_Interface::~DB_Interface() = default;
+
+dbases* DB_Interface::tabelle(const QString& name) {
+  const int i = tabellenindex(name);
+  if (i < 0) return nullptr;
+  if (!tabellen_[size_t(i)]) tabellen_[size_t(i)] = std::make_unique<dbases>(true);
+  return tabellen_[size_t(i)].get();
+}
+
+bool DB_Interface::darf_schreiben() {
+  const bool hielt = semaphore_gesetzt;
+  const bool darf = sperrtest() ? sperrtest()() : darf_schreiben_sperre();
+  if (darf && !hielt && semaphore_gesetzt) {
+    // Just became the writer: the copy that held the lock before may have appended.
+    for (auto& t : tabellen_) {
+      if (!t || !t->istOffen()) continue;
+      try {
+        t->lies_satzanzahl();
+      } catch (const platform::RuntimeError&) {
+        // Reported by the next count or append, which read the header again.
+      }
+    }
+  }
+  return darf;
+}
+
+void DB_Interface::oeffne_datenbank(const QString& tabelle_, const QString& datei) {
+  dbases* t = tabelle(tabelle_);
+  if (!t) return;
+  auto melde = [](const platform::RuntimeError& e) {
+    platform::msgBox(e.text() + QStringLiteral("\r\r(Error #") + QString::number(e.number()) +
+                         QStringLiteral(")"),
+                     platform::MsgButtons::OK, platform::MsgIcon::None,
+                     QStringLiteral("Error in DB_Interface: Sub oeffne_datenbank"));
+  };
+  try {
+    t->FileOpen(datei);
+  } catch (const platform::RuntimeError& e) {
+    melde(e);
+    throw;
+  } catch (const std::bad_alloc&) {
+    platform::RuntimeError e(7);
+    melde(e);
+    throw e;
+  }
+}
+
+void DB_Interface::erster_satz(const QString& tabelle_) {
+  dbases* t = tabelle(tabelle_);
+  if (!t) return;
+  schritt(QStringLiteral("DB Interface:Sub erster_satz"), [&] { t->Go(-1); });
+}
+
+void DB_Interface::naechster_satz(const QString& tabelle_) {
+  dbases* t = tabelle(tabelle_);
+  if (!t) return;
+  schritt(QStringLiteral("DB Interface:Sub naechster_satz"), [&] { t->Go(-4); });
+}
+
+void DB_Interface::gehe_zu_satz(const QString& tabelle_, int32_t nummer) {
+  dbases* t = tabelle(tabelle_);
+  if (!t) return;
+  schritt_mit_loesung(QStringLiteral("Error in Module2: Sub gehe_zu_satz"),
+                      QStringLiteral("gehe_zu_satz"), [&] {
+                        if (nummer >= 1 && nummer <= t->NoRecords()) t->Go(nummer);
+                      });
+}
+
+bool DB_Interface::end_of_file(const QString& tabelle_) {
+  dbases* t = tabelle(tabelle_);
+  if (!t) return false;
+  bool ergebnis = true;
+  schritt(QStringLiteral("DB Interface:Function end_of_file"), [&] { ergebnis = t->eof(); });
+  return ergebnis;
+}
+
+bool DB_Interface::begin_of_file(const QString& tabelle_) {
+  dbases* t = tabelle(tabelle_);
+  if (!t) return false;
+  bool ergebnis = true;
+  schritt(QStringLiteral("DB Interface:Function begin_of_file"), [&] { ergebnis = t->bof(); });
+  return ergebnis;
+}
+
+int32_t DB_Interface::anzahl_datensaetze(const QString& tabelle_) {
+  dbases* t = tabelle(tabelle_);
+  if (!t) return 0;
+  int32_t anzahl = 0;
+  schritt_mit_loesung(QStringLiteral("Error in Module2: Function anzahl_datensaetze"),
+                      QStringLiteral("anzahl_datensaetze"),
+                      [&] { anzahl = t->lies_satzanzahl(); });
+  return anzahl;
+}
+
+QString DB_Interface::hole_datum(const QString& tabelle_, const Feld& feld) {
+  dbases* t = tabelle(tabelle_);
+  if (!t) return QString();
+  QString wert;
+  schritt(QStringLiteral("DB Interface:Function hole_datum"), [&] { wert = t->GetData(feld); });
+  return wert;
+}
+
+void DB_Interface::schreibe_datum(const QString& tabelle_, const Feld& feld,
+                                  const QString& wert) {
+  if (!darf_schreiben()) return;
+  const QString label = QStringLiteral("DB Interface:Sub schreibe_datum");
+  schritt(label, [&] { speichere_satzzeiger(); });
+  dbases* t = tabelle(tabelle_);
+  if (!t) return;
+  schritt(label, [&] { t->WriteData(feld, wert); });
+}
+
+void DB_Interface::schreibe_datum(const QString& tabelle_, const Feld& feld, int64_t wert) {
+  schreibe_datum(tabelle_, feld, QString::number(wert));
+}
+
+void DB_Interface::update_db(const QString& tabelle_) {
+  if (!darf_schreiben()) return;
+  dbases* t = tabelle(tabelle_);
+  if (!t) return;
+  schritt(QStringLiteral("DB Interface:Sub update_db"), [&] { t->UpDate(); });
+}
+
+void DB_Interface::schreibe_gesamt(const QString& tabelle_) { update_db(tabelle_); }
+
+QByteArray DB_Interface::hole_buffer(const QString& tabelle_) {
+  dbases* t = tabelle(tabelle_);
+  return t ? t->RecBuf() : QByteArray();
+}
+
+void DB_Interface::setze_buffer(const QString& tabelle_, const QByteArray& satz) {
+  if (dbases* t = tabelle(tabelle_)) t->setze_buffer(satz);
+}
+
+void DB_Interface::speichere_satzzeiger() {
+  const QString feld = QStringLiteral("datnummer");
+  satzzeiger_person = lies_satznummer(hole_datum(QStringLiteral("PERSON"), feld));
+  satzzeiger_cmddat1 = lies_satznummer(hole_datum(QStringLiteral("CMDDAT1"), feld));
+  satzzeiger_cmddat2 = lies_satznummer(hole_datum(QStringLiteral("CMDDAT2"), feld));
+}
+
+DB_Interface& datenbank() {
+  if (!instanz()) instanz() = std::make_unique<DB_Interface>();
+  return *instanz();
+}
+
+void setze_datenbank_zurueck() {
+  instanz().reset();
+  satzzeiger_person = satzzeiger_cmddat1 = satzzeiger_cmddat2 = 0;
+}
+
+void setze_sperrtest(std::function<bool()> darf_schreiben) {
+  sperrtest() = std::move(darf_schreiben);
+}
+
+double lies_zahl(const QString& text) {
+  QString zahl;
+  bool ziffern = false, punkt = false;
+  for (QChar c : text) {
+    if (c == u' ' || c == u'\t' || c == u'\n') continue;
+    if ((c == u'+' || c == u'-') && zahl.isEmpty()) {
+      zahl += c;
+    } else if (c >= u'0' && c <= u'9') {
+      zahl += c;
+      ziffern = true;
+    } else if (c == u'.' && !punkt) {
+      zahl += c;
+      punkt = true;
+    } else {
+      break;
+    }
+  }
+  if (!ziffern) return 0.0;
+  return zahl.toDouble();
+}
+
+int64_t runde_gerade(double wert) { return int64_t(std::nearbyint(wert)); }
+
+int32_t lies_satznummer(const QString& text) {
+  const double w = std::nearbyint(lies_zahl(text));
+  if (w < std::numeric_limits<int32_t>::min() || w > std::numeric_limits<int32_t>::max())
+    throw platform::RuntimeError(6);
+  return int32_t(w);
+}
