@@ -1,0 +1,393 @@
+#include "datastore/datenort.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <cerrno>
+
+#include "datastore/dbpfad.h"
+#include "platform/app.h"
+#include "platform/cp1252.h"
+#include "platform/runtime_error.h"
+#include "platform/settings.h"
+#include "support/ShowErrMsg.h"
+#include "support/helpers.h"
+
+namespace {
+
+const QString kOrdner = QStringLiteral("Morvask_Patientendaten");
+const QString kZeiger = QStringLiteral("dbpfad.ini");
+const QString kTabellen[] = {QStringLiteral("person"), QStringLiteral("cmddat1"),
+                             QStringLiteral("cmddat2")};
+
+QString label(const char* prozedur) {
+  return QStringLiteral("Error in y_work_together: ") + QLatin1String(prozedur);
+}
+
+std::function<void()>& konvertierung() {
+  static std::function<void()> f;
+  return f;
+}
+std::function<QString()>& suche_hook() {
+  static std::function<QString()> f;
+  return f;
+}
+std::function<QString()>& erste_hook() {
+  static std::function<QString()> f;
+  return f;
+}
+
+QString programmordner() {
+  QString p = platform::programFolder();
+  return pathcomplete(p);
+}
+
+// One value as the classic sequential input reads it: leading blanks skipped; a quoted value
+// runs to the next quote (commas inside belong to it); otherwise up to a comma or line end.
+QString lies_eingabewert(const QByteArray& daten) {
+  qsizetype i = 0;
+  while (i < daten.size() && (daten[i] == ' ' || daten[i] == '\t')) ++i;
+  if (i >= daten.size()) platform::throwError(62);
+  QByteArray wert;
+  if (daten[i] == '"') {
+    const qsizetype ende = daten.indexOf('"', i + 1);
+    wert = daten.mid(i + 1, ende < 0 ? -1 : ende - i - 1);
+  } else {
+    qsizetype ende = i;
+    while (ende < daten.size() && daten[ende] != ',' && daten[ende] != '\r' && daten[ende] != '\n')
+      ++ende;
+    wert = daten.mid(i, ende - i);
+    while (wert.endsWith(' ') || wert.endsWith('\t')) wert.chop(1);
+  }
+  return platform::fromCp1252(wert);
+}
+
+// The leading digits of text as a number; 0 when it does not start with one.
+long fuehrende_zahl(const QString& text, qsizetype& pos) {
+  long wert = 0;
+  while (pos < text.size() && text[pos].isDigit() && text[pos].unicode() < 128) {
+    wert = std::min(wert * 10 + (text[pos].unicode() - '0'), 1000000000L);
+    ++pos;
+  }
+  return wert;
+}
+
+void schreibe_alles(int fd, const char* daten, size_t laenge, const QString& pfad) {
+  while (laenge > 0) {
+    const ssize_t n = ::write(fd, daten, laenge);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      platform::throwErrno(pfad);
+    }
+    daten += n;
+    laenge -= size_t(n);
+  }
+}
+
+void kopiere_inhalt(int von, int nach, const QString& quelle, const QString& ziel) {
+  char puffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(von, puffer, sizeof puffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      platform::throwErrno(quelle);
+    }
+    if (n == 0) break;
+    schreibe_alles(nach, puffer, size_t(n), ziel);
+  }
+  if (::fsync(nach) != 0 && errno != EINVAL) platform::throwErrno(ziel);
+}
+
+// Closes a descriptor when the scope ends.
+struct Datei {
+  int fd = -1;
+  ~Datei() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+QByteArray lies_datei(const QString& pfad) {
+  Datei datei;
+  datei.fd = ::open(QFile::encodeName(pfad).constData(), O_RDONLY | O_CLOEXEC);
+  if (datei.fd < 0) platform::throwErrno(pfad);
+  QByteArray daten;
+  char puffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(datei.fd, puffer, sizeof puffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      platform::throwErrno(pfad);
+    }
+    if (n == 0) break;
+    daten.append(puffer, n);
+    if (daten.size() > (1 << 20)) break;  // one line is all that is read
+  }
+  return daten;
+}
+
+// The copy is readable and writable by owner and group, whatever the template's mode.
+void mache_beschreibbar(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) (void)::fchmod(fd, (st.st_mode & 07777) | 0660);
+}
+
+// Copies a template into the data folder without ever replacing a table that is there: the
+// copy is written under a temporary name and then linked to its name, which fails when a
+// table of that name appeared meanwhile (another workstation was quicker).
+void kopiere_vorlage(const QString& quelle, const QString& ziel) {
+  Datei von;
+  von.fd = ::open(QFile::encodeName(quelle).constData(), O_RDONLY | O_CLOEXEC);
+  if (von.fd < 0) platform::throwErrno(quelle);
+
+  const QString temp = nurpfad(ziel) + QLatin1Char('.') + nurdatei(ziel) +
+                       QStringLiteral(".tmp-") +
+                       QString::number(QRandomGenerator::global()->generate64(), 16);
+  const QByteArray tempName = QFile::encodeName(temp);
+  const QByteArray zielName = QFile::encodeName(ziel);
+  {
+    Datei nach;
+    nach.fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (nach.fd < 0) platform::throwErrno(ziel);
+    try {
+      kopiere_inhalt(von.fd, nach.fd, quelle, ziel);
+      mache_beschreibbar(nach.fd);
+    } catch (...) {
+      ::unlink(tempName.constData());
+      throw;
+    }
+  }
+  if (::link(tempName.constData(), zielName.constData()) == 0 || errno == EEXIST) {
+    ::unlink(tempName.constData());
+    return;
+  }
+  // File systems without hard links: rename without replacing, else create exclusively.
+  if (::renameat2(AT_FDCWD, tempName.constData(), AT_FDCWD, zielName.constData(),
+                  RENAME_NOREPLACE) == 0)
+    return;
+  const int fehler = errno;
+  ::unlink(tempName.constData());
+  if (fehler == EEXIST) return;
+  if (fehler != EINVAL && fehler != ENOSYS && fehler != EOPNOTSUPP && fehler != EPERM) {
+    errno = fehler;
+    platform::throwErrno(ziel);
+  }
+  if (::lseek(von.fd, 0, SEEK_SET) < 0) platform::throwErrno(quelle);
+  Datei nach;
+  nach.fd = ::open(zielName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (nach.fd < 0) {
+    if (errno == EEXIST) return;
+    platform::throwErrno(ziel);
+  }
+  kopiere_inhalt(von.fd, nach.fd, quelle, ziel);
+  mache_beschreibbar(nach.fd);
+}
+
+}  // namespace
+
+void setze_konvertierung(std::function<void()> bearbeite_alte_datenbanken) {
+  konvertierung() = std::move(bearbeite_alte_datenbanken);
+}
+
+void setze_laufwerkssuche(std::function<QString()> suche, std::function<QString()> erste) {
+  suche_hook() = std::move(suche);
+  erste_hook() = std::move(erste);
+}
+
+bool hole_dbpfad_datei(QString& pfad) {
+  bool ergebnis = false;
+  schritt(label("Function hole_dbpfad_datei"), [&] {
+    const QString zeiger = programmordner() + kZeiger;
+    if (!dateivorhanden(zeiger)) return;
+    pfad = lies_eingabewert(lies_datei(zeiger));
+    pathcomplete(pfad);
+    ergebnis = dateivorhanden(pfad + QStringLiteral("person.fct"));
+  });
+  return ergebnis;
+}
+
+void schreibe_dbpfad_datei() {
+  schritt(label("Sub schreibe_dbpfad_datei"), [] {
+    const QString zeiger = programmordner() + kZeiger;
+    if (dateivorhanden(zeiger)) return;
+    // A folder the quoted line cannot carry would be read back as another folder.
+    for (QChar c : dbpfad)
+      if (c == QLatin1Char('"') || platform::cp1252Byte(c.unicode()) < 0)
+        platform::throwError(52, zeiger);
+    const QByteArray zeile = '"' + platform::toCp1252(dbpfad) + "\"\r\n";
+    const QByteArray name = QFile::encodeName(zeiger);
+    Datei datei;
+    datei.fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (datei.fd < 0) {
+      if (errno == EEXIST) return;  // another workstation's start was quicker
+      platform::throwErrno(zeiger);
+    }
+    schreibe_alles(datei.fd, zeile.constData(), size_t(zeile.size()), zeiger);
+  });
+}
+
+QString hole_eigene_dateien() {
+  QString ergebnis;
+  schritt(label("Function hole_eigene_dateien"), [&] {
+    QString x;
+    if (!hole_dbpfad_datei(x)) x = programmordner();
+    QString hoch = Pfad_hoch(x);
+    ergebnis = pathcomplete(hoch);
+  });
+  return ergebnis;
+}
+
+bool ist_neuere_version(const QString& gespeichert, int major, int minor) {
+  const QString t = gespeichert.trimmed();
+  qsizetype pos = 0;
+  const long alt_major = fuehrende_zahl(t, pos);
+  long alt_minor = 0;
+  if (pos < t.size() && t[pos] == QLatin1Char('.')) {
+    ++pos;
+    alt_minor = fuehrende_zahl(t, pos);
+  }
+  if (major != alt_major) return major > alt_major;
+  return minor > alt_minor;
+}
+
+bool ich_bin_neuer() {
+  bool ergebnis = false;
+  schritt(label("Function ich_bin_neuer"), [&] {
+    const QString gespeichert = platform::getSetting(
+        QStringLiteral("Morvask"), QStringLiteral("Settings"), QStringLiteral("TRELVANO"),
+        QStringLiteral("0"));
+    ergebnis =
+        ist_neuere_version(gespeichert, platform::versionMajor(), platform::versionMinor());
+  });
+  return ergebnis;
+}
+
+void trage_mich_ein() {
+  const QString l = label("Sub trage_mich_ein");
+  const QString app = QStringLiteral("Morvask"), abschnitt = QStringLiteral("Settings");
+  schritt(l, [&] {
+    platform::saveSetting(app, abschnitt, QStringLiteral("TRELVANO"),
+                          QString::number(platform::versionMajor()) + QLatin1Char('.') +
+                              QString::number(platform::versionMinor()));
+  });
+  schritt(l, [&] {
+    platform::saveSetting(app, abschnitt, QStringLiteral("TRELVANONAME"), platform::appTitle());
+  });
+  schritt(l, [&] {
+    platform::saveSetting(app, abschnitt, QStringLiteral("TRELVANOPATH"),
+                          platform::programFolder());
+  });
+}
+
+void erstelle_datenverzeichnis(QString& pfad) {
+  const QString l = label("Sub erstelle_datenverzeichnis");
+  schritt(l, [&] { pathcomplete(pfad); });
+  schritt(l, [&] {
+    QString ordner = pfad + kOrdner;
+    MakeDIR(ordner);
+  });
+  schritt(l, [&] { dbpfad = pfad + kOrdner; });
+}
+
+void setze_archivattribut() {
+  try {
+    const QString ordner = pathcomplete(dbpfad);
+    for (const QString& name : kTabellen) {
+      const QByteArray datei = QFile::encodeName(ordner + name + QStringLiteral(".fct"));
+      struct stat st {};
+      if (::stat(datei.constData(), &st) == 0 && S_ISREG(st.st_mode))
+        (void)::chmod(datei.constData(), (st.st_mode & 07777) | 0660);
+    }
+  } catch (...) {
+  }
+}
+
+void komplettiere_datenbanken() {
+  const QString l = label("Sub komplettiere_datenbanken");
+  schritt(l, [] { setze_archivattribut(); });
+  for (const QString& name : kTabellen) {
+    schritt(l, [&] {
+      const QString ziel = pathcomplete(dbpfad) + name + QStringLiteral(".fct");
+      if (dateivorhanden(ziel)) return;
+      const QString quelle = programmordner() + name + QStringLiteral(".fct");
+      // The copy's own failures carry the copy's label, as the plain copy helper's do.
+      schritt(label("Sub CopyFile"), [&] { kopiere_vorlage(quelle, ziel); });
+    });
+  }
+}
+
+void initialisiere_work_together() {
+  const QString l = label("Sub initialisiere_work_together");
+  const QString datenordner = kOrdner + QLatin1Char('/');
+  QString base;
+
+  schritt(l, [] { meldetext(QStringLiteral("init_work_together")); });
+  schritt(l, [] {
+    if (ich_bin_neuer()) trage_mich_ein();
+  });
+  schritt(l, [] { meldetext(QStringLiteral("Erstelle_Datenverzeichnis")); });
+  schritt(l, [&] {
+    QString eigene = hole_eigene_dateien();
+    base = pathcomplete(eigene).trimmed();
+    meldetext(QStringLiteral("Verzeichnis Eigene Dateien ") + base);
+  });
+  schritt(l, [&] {
+    if (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    meldetext(QStringLiteral("Pfad redigiert ") + base);
+  });
+  schritt(l, [&] {
+    const QString voll = pathcomplete(base);
+    meldetext(QStringLiteral("Pfad zu prüfen:") + voll + datenordner);
+  });
+  schritt(l, [&] {
+    if (dateivorhanden(base + datenordner)) return;
+    meldetext(QStringLiteral("nicht da"));
+    meldetext(QStringLiteral("Ich lege das Verzeichnis an:  ") + base + datenordner);
+    QString neu = base + kOrdner;
+    MakeDIR(neu);
+  });
+  bool angelegt = true;
+  schritt(l, [&] { angelegt = dateivorhanden(base + datenordner); });
+  if (!angelegt) {
+    bool nichts_gefunden = true;
+    schritt(l, [&] {
+      base = suche_hook() ? suche_hook()() : QString(QLatin1String(""));
+    });
+    schritt(l, [&] { meldetext(QStringLiteral("Pfad redigiert Morvask_patientendaten ") + base); });
+    schritt(l, [&] {
+      nichts_gefunden = base.trimmed().isEmpty();
+      dbpfad = pathcomplete(base);
+    });
+    if (nichts_gefunden) {
+      schritt(l, [&] {
+        base = erste_hook() ? erste_hook()() : QStringLiteral("/");
+        erstelle_datenverzeichnis(base);
+      });
+    }
+  } else {
+    schritt(l, [&] {
+      dbpfad = base + datenordner;
+      meldetext(QStringLiteral("DBPFAD  ") + dbpfad);
+    });
+  }
+  schritt(l, [] { schreibe_dbpfad_datei(); });
+  schritt(l, [] { komplettiere_datenbanken(); });
+  schritt(l, [] { meldetext(QStringLiteral("Prüfung auf Konvertierung")); });
+  bool konvertieren = false;
+  schritt(l, [&] {
+    konvertieren = dateivorhanden(programmordner() + QStringLiteral("firsttime.ini"));
+    if (!konvertieren) return;
+    meldetext(QStringLiteral("Konvertierung angefordert"));
+  });
+  if (!konvertieren) return;
+  schritt(l, [] {
+    if (konvertierung()) konvertierung()();
+  });
+  schritt(l, [] {
+    const QString marke = programmordner() + QStringLiteral("firsttime.ini");
+    if (::unlink(QFile::encodeName(marke).constData()) != 0) platform::throwErrno(marke);
+  });
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+// Where the shared data lives. The data folder is always "Morvask_Patientendaten" inside a
+// base folder; the pointer file "dbpfad.ini" beside the program names a folder whose parent
+// is the base. Workstations share the data when their pointers lead to the same base.
+
+// The whole start-up step: data folder, pointer file, table files from their templates, this
+// program's entry for its siblings, and the conversion of older data when "firsttime.ini"
+// asks for it. Leaves dbpfad set.
+void initialisiere_work_together();
+
+// Reads the pointer file's one value into pfad and completes it; true when pfad holds
+// "person.fct". A missing or unreadable pointer file leaves pfad unchanged.
+bool hole_dbpfad_datei(QString& pfad);
+// Writes dbpfad as the pointer file's one quoted line, unless the pointer file exists.
+void schreibe_dbpfad_datei();
+// The base folder: the parent of the pointer's folder, else of the program folder.
+QString hole_eigene_dateien();
+// Whether this program's version is newer than the one stored for the siblings.
+bool ich_bin_neuer();
+// Compares (major, minor) as integers: a stored "1.9" is older than 1.10. A stored text
+// without a leading number counts as 0.0.
+bool ist_neuere_version(const QString& gespeichert, int major, int minor);
+// Writes this program's version, title and folder for the sibling programs.
+void trage_mich_ein();
+// Completes pfad, creates pfad + "Morvask_Patientendaten" and sets dbpfad to it (no "/").
+void erstelle_datenverzeichnis(QString& pfad);
+// Makes the table files writable, then copies each missing one from its template. An existing
+// table is never replaced, also when another workstation creates it during the copy.
+void komplettiere_datenbanken();
+// Makes the three table files readable and writable by owner and group; errors are ignored.
+void setze_archivattribut();
+
+// The one-time conversion of older data (run when "firsttime.ini" is beside the program).
+// Does nothing until the conversion is wired; an empty function restores that.
+void setze_konvertierung(std::function<void()> bearbeite_alte_datenbanken);
+// The fallback when the data folder cannot be created: suche refreshes the drive list and
+// returns an existing data folder found on the drives (empty text when none); erste returns
+// the root of the first fixed drive. Empty functions restore the defaults ("" and "/").
+void setze_laufwerkssuche(std::function<QString()> suche, std::function<QString()> erste);
