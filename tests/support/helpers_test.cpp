@@ -100,8 +100,8 @@ TEST_F(HelpersTest, CopyFileReplacesTheDestinationWithAWritableCopy) {
 
   CopyFile(pfad("vorlage.fct"), pfad("person.fct"));
   EXPECT_EQ(lies("person.fct"), "neu");
-  QFile kopie(pfad("person.fct"));
-  EXPECT_TRUE(kopie.open(QIODevice::ReadWrite));
+  // Mode bits, not an open for writing: root may write a read-only file anyway.
+  EXPECT_TRUE(QFile::permissions(pfad("person.fct")) & QFileDevice::WriteOwner);
   EXPECT_EQ(QDir(ordner.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 
   // Failures are reported under the label and leave the destination alone.
