@@ -128,6 +128,15 @@ TEST_F(ErrorRoutineTest, AbbruchClosesTablesReleasesLockThenEndsTheProcess) {
   EXPECT_EQ(ereignisse, (QStringList{"sperre", "dateien", "sperre", "ende"}));
 }
 
+// Without a test hook "&Abbruch" really ends the process, after closing the tables.
+TEST_F(ErrorRoutineTest, AbbruchWithoutHookEndsTheProcess) {
+  setze_programmende_hook({});
+  setze_dateien_schliessen_hook([this] { schreibe("geschlossen", "ja"); });
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(programm_abbrechen(), testing::ExitedWithCode(0), "");
+  EXPECT_EQ(lies("geschlossen"), "ja");
+}
+
 TEST_F(ErrorRoutineTest, BlockedLogGivesOneDialogWithANoteAndNoRecursion) {
   ASSERT_TRUE(QDir(ordner.path()).mkdir("Errorlog.txt"));
   bestaetige();
