@@ -6,7 +6,8 @@
 
 // The shipped help text file: plain 7-bit rich text whose markers suit the help's cut-out.
 // The cut-out drops each marker "TEXT<n>" and the 4 characters after it (3 after a two-digit
-// marker), counting the paragraph end as one; a section ends before the next "TEXT".
+// marker); the marker's own line holds them, up to its paragraph end, so the shown text starts
+// with the section's first word. A section ends before the next capital "TEXT".
 
 namespace {
 
