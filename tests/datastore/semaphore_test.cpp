@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "datastore/DB_Interface.h"
 #include "datastore/dbpfad.h"
+#include "fixtures/table_builder.h"
 #include "platform/app.h"
 #include "platform/dialog_runner.h"
 #include "support/ShowErrMsg.h"
@@ -152,6 +154,43 @@ TEST_F(SperreTest, AndererProzessHaeltSperreBisZumKill) {
 
   QProcess* zweiter = nullptr;
   EXPECT_EQ(starte_halter(zweiter), "belegt");
+}
+
+TEST_F(SperreTest, FassadeSchreibtNichtWaehrendAndererProzessHaelt) {
+  const QString person = ordner.path() + "/person.fct";
+  TableBuilder t;
+  t.field("DATNUMMER", 10).field("NACHNAME", 40).record({"1", "Alt"});
+  ASSERT_TRUE(t.write(person));
+  auto inhalt = [&] {
+    QFile f(person);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const QByteArray vorher = inhalt();
+
+  setze_datenbank_zurueck();
+  setze_sperrtest();  // the real lock file
+  DB_Interface& db = datenbank();
+  db.oeffne_datenbank("PERSON", person);
+  db.erster_satz("PERSON");
+
+  QProcess* halter = nullptr;
+  ASSERT_EQ(starte_halter(halter), "gesperrt");
+  db.schreibe_datum("PERSON", "NACHNAME", "Neu");
+  EXPECT_EQ(db.hole_datum("PERSON", "NACHNAME"), "Alt") << "field write dropped";
+  db.setze_buffer("PERSON", t.bytes().mid(t.recordOffset(1), t.recordLength()).replace("Alt", "Neu"));
+  db.schreibe_gesamt("PERSON");
+  db.update_db("PERSON");
+  EXPECT_EQ(inhalt(), vorher) << "record write dropped";
+  EXPECT_FALSE(semaphore_gesetzt);
+
+  ::kill(pid_t(halter->processId()), SIGKILL);
+  ASSERT_TRUE(halter->waitForFinished(10000));
+  db.erster_satz("PERSON");
+  db.schreibe_datum("PERSON", "NACHNAME", "Neu");
+  db.schreibe_gesamt("PERSON");
+  EXPECT_TRUE(semaphore_gesetzt) << "the first write took the lock";
+  EXPECT_TRUE(inhalt().contains("Neu"));
+  setze_datenbank_zurueck();
 }
 
 TEST_F(SperreTest, KindErbtSperreNicht) {
