@@ -1,0 +1,33 @@
+#include "mainwindow/hauptform.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+frmHaupt* erzeuge_hauptform() {
+  zerstoere_hauptform();
+  fhauptform = new frmHaupt;
+  fhauptform->verbinde_ereignisse();
+  return fhauptform;
+}
+
+// Every handler of the main window is connected here, once, after all controls exist (the tab
+// control's change must not fire for the tabs being added). Code that "presses" a button
+// calls its handler directly; code that sets a combo's text or index goes through
+// platform::setComboText / setComboIndex so that Change / Click run as for the user.
+void frmHaupt::verbinde_ereignisse() {
+  using namespace platform;
+
+  // Screening tab
+  for (int i = 0; i < 6; ++i) onCheckClick(chkmnu[i], [this, i] { chkmnu_Click(i); });
+  onButtonClick(cmd_auswertung, [this] { cmd_auswertung_Click(); });
+
+  // Patient selection and the patient box
+
+  // Patient fields and notes
+
+  // Help pane and side tab bar
+
+  // Menus and command buttons
+
+  // Load, resize and unload
+}
