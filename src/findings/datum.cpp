@@ -1,0 +1,132 @@
+#include "findings/datum.h"
+
+#include <QListWidget>
+#include <new>
+
+#include "datastore/DB_Interface.h"
+#include "mainwindow/form/frmHaupt.h"
+#include "platform/clock.h"
+#include "support/ShowErrMsg.h"
+#include "support/helpers.h"
+
+namespace {
+
+const QString kLoesung = QStringLiteral("Programmteil");
+
+// The value of the leading digits; 0 when the text does not begin with a digit.
+int fuehrende_zahl(const QString& text) {
+  int wert = 0;
+  for (QChar c : text) {
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) break;
+    wert = std::min(wert * 10 + (c.unicode() - '0'), 100000000);
+  }
+  return wert;
+}
+
+// Day or month: two digits; nothing or zero is the first.
+QString zweistellig(const QString& text) {
+  QString t = text.trimmed();
+  if (t.size() == 1) t.prepend(QLatin1Char('0'));
+  if (t.isEmpty() || t == QLatin1String("0") || t == QLatin1String("00"))
+    t = QStringLiteral("01");
+  return t;
+}
+
+template <class F>
+void mit_fehlerbericht(const char* label, F&& schritte) {
+  try {
+    schritte();
+  } catch (const platform::RuntimeError& e) {
+    melde_fehler(e, QLatin1String(label), kLoesung);
+  } catch (const std::bad_alloc&) {
+    melde_fehler(platform::RuntimeError(7), QLatin1String(label), kLoesung);
+  }
+}
+
+}  // namespace
+
+QString ergaenze_datum(const QString& jahr) {
+  QString y = jahr.trimmed();
+  mit_fehlerbericht("Module1: Sub ergaenze_datum", [&] {
+    // A single digit would otherwise become a three-character year ("207").
+    if (y.size() == 1) y.prepend(QLatin1Char('0'));
+    const int v = fuehrende_zahl(y);
+    if (v < 20)
+      y.prepend(QStringLiteral("20"));
+    else if (v > 20)
+      y.prepend(QStringLiteral("19"));
+  });
+  return y;
+}
+
+QString setze_datum_zusammen(const QString& tag, const QString& monat, const QString& jahr) {
+  QString y = jahr.trimmed();
+  if (y.isEmpty())
+    y = QStringLiteral("1983");
+  else if (y.size() < 3)
+    y = ergaenze_datum(y);
+  if (y.size() > 4) y = y.right(4);
+  return zweistellig(tag) + zweistellig(monat) + y;
+}
+
+void zerlege_datum(const QString& datum, QString& tag, QString& monat, QString& jahr) {
+  mit_fehlerbericht("Module1: Function zerlege_datum", [&] {
+    // Mid(D, p, n) of the classic runtime: positions from 1, shorter near the end.
+    auto mid = [&](int p, int n) { return datum.mid(p - 1, n); };
+    const int heute = platform::clock().now().date().year();
+    auto punkte = [&](const QString& j, const QString& t, const QString& m) {
+      const int jw = fuehrende_zahl(j), tw = fuehrende_zahl(t), mw = fuehrende_zahl(m);
+      return int(jw > 1900 && jw <= heute) + int(tw > 0 && tw <= 31) + int(mw > 0 && mw <= 12);
+    };
+    const int jmt = punkte(mid(1, 4), mid(7, 2), mid(5, 2));
+    const int tmj = punkte(mid(5, 4), mid(1, 2), mid(3, 2));
+    if (jmt > tmj) {
+      tag = mid(7, 2);
+      monat = mid(5, 2);
+      jahr = mid(1, 4);
+    } else {
+      tag = mid(1, 2);
+      monat = mid(3, 2);
+      jahr = mid(5, 4);
+    }
+  });
+}
+
+QString usz_aus_text(const QString& sernr) {
+  const QString s = sernr.trimmed();
+  if (s.isEmpty()) return QStringLiteral("0");
+  const double wert = lies_zahl(s);
+  if (s.size() == 1) return (wert >= 0 && wert <= 9) ? s : QStringLiteral("0");
+  if (s.size() == 2) return (wert >= 0 && wert <= 15) ? s : QStringLiteral("0");
+  return QStringLiteral("0");
+}
+
+QString hole_usz() {
+  return usz_aus_text(leer(datenbank().hole_datum(QStringLiteral("PERSON"),
+                                                   QStringLiteral("SERNR"))));
+}
+
+int16_t hole_usz_zahl() {
+  const int64_t n = runde_gerade(lies_zahl(hole_usz()));
+  return int16_t(n < 0 ? 0 : n);
+}
+
+QString hole_usz_fuer_patientenbox() {
+  const int16_t n = hole_usz_zahl();
+  if (n >= 1 && n <= 9) return QStringLiteral(" (0") + QString::number(n) + QLatin1Char(')');
+  if (n >= 10 && n <= 15) return QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
+  return QString(QLatin1String(""));
+}
+
+void fuelle_zeitpunktliste(QListWidget* liste) {
+  liste->clear();
+  for (int i = 0; i <= 15; ++i) liste->addItem(QString::number(i));
+  liste->setCurrentRow(0);
+}
+
+void setze_zeitpunkt(QListWidget* liste) { liste->setCurrentRow(hole_usz_zahl()); }
+
+void speichere_zeitpunkt() {
+  datenbank().schreibe_datum(QStringLiteral("PERSON"), QStringLiteral("SERNR"),
+                             QString::number(fhauptform->lstzeitpunkt->currentRow()));
+}
