@@ -9,7 +9,7 @@ namespace platform {
 // The value of key, or def when the application, section or key does not exist.
 QString getSetting(const QString& application, const QString& section, const QString& key,
                    const QString& def = QString());
-// Stores value, creating what is missing. Throws RuntimeError 75 when the store cannot be
+// Stores value, creating what is missing. Throws RuntimeError 76 or 75 when the store cannot be
 // written.
 void saveSetting(const QString& application, const QString& section, const QString& key,
                  const QString& value);
