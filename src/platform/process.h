@@ -1,0 +1,38 @@
+#pragma once
+#include <QString>
+#include <vector>
+
+// Starts other programs by path, as the classic Shell statement did: the program runs on its
+// own and the caller does not wait for it.
+namespace platform {
+
+enum class WindowStyle { Normal, MinimizedWithFocus };
+
+class ProcessLauncher {
+ public:
+  virtual ~ProcessLauncher() = default;
+  // Starts program without waiting for it. Throws RuntimeError when it cannot be started
+  // (53 when the file is missing, else the number for the system's error).
+  virtual void start(const QString& program, WindowStyle style) = 0;
+};
+
+void setProcessLauncher(ProcessLauncher* launcher);  // nullptr: the system's launcher
+void startProgram(const QString& program, WindowStyle style = WindowStyle::Normal);
+
+// Records the starts instead of running anything; failWith != 0 makes every start fail with
+// that error number.
+class RecordingProcessLauncher : public ProcessLauncher {
+ public:
+  struct Start {
+    QString program;
+    WindowStyle style;
+  };
+  RecordingProcessLauncher() { setProcessLauncher(this); }
+  ~RecordingProcessLauncher() override { setProcessLauncher(nullptr); }
+  void start(const QString& program, WindowStyle style) override;
+
+  std::vector<Start> starts;
+  int failWith = 0;
+};
+
+}  // namespace platform
