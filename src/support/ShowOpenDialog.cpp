@@ -1,0 +1,93 @@
+#include "support/ShowOpenDialog.h"
+
+#include <QFileDialog>
+#include <vector>
+
+#include "platform/app.h"
+#include "platform/dialog_runner.h"
+
+namespace {
+// Lives for the whole run, like the classic dialog record: the next call starts with the
+// filter chosen at the call before.
+int filterindex = 0;
+
+constexpr int32_t kNurLesen = 1;
+}  // namespace
+
+QString StripNulls(const QString& text) {
+  qsizetype nul = text.indexOf(QChar(0));
+  return nul < 0 ? text : text.left(nul);
+}
+
+namespace {
+struct Eintrag {
+  QString titel;
+  QString qt_filter;
+};
+
+std::vector<Eintrag> eintraege(const QString& filter) {
+  QStringList teile = filter.split(QChar(0));
+  std::vector<Eintrag> ergebnis;
+  for (qsizetype i = 0; i + 1 < teile.size(); i += 2) {
+    const QString& titel = teile[i];
+    const QString& muster = teile[i + 1];
+    if (titel.isEmpty() || muster.isEmpty()) break;
+    QStringList qt_muster;
+    for (QString m : muster.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+      m = m.trimmed();
+      if (m.isEmpty()) continue;
+      qt_muster << (m == QLatin1String("*.*") ? QStringLiteral("*") : m);
+    }
+    if (qt_muster.isEmpty()) break;
+    // The dialog hides the part in parentheses, so the caption is shown as given.
+    ergebnis.push_back({titel, titel + QStringLiteral(" (") + qt_muster.join(QLatin1Char(' ')) +
+                                   QLatin1Char(')')});
+  }
+  return ergebnis;
+}
+}  // namespace
+
+QStringList namensfilter(const QString& filter) {
+  QStringList l;
+  for (const Eintrag& e : eintraege(filter)) l << e.qt_filter;
+  return l;
+}
+
+QString ShowOpenDialog(QString& filter, int32_t& flags, QString& anfangsordner, QString& titel) {
+  if (anfangsordner.isEmpty()) anfangsordner = QStringLiteral("/");
+  if (filter.isEmpty())
+    filter = QStringLiteral("All Files (*.*)") + QChar(0) + QStringLiteral("*.*") + QChar(0);
+  if (titel.isEmpty()) titel = platform::appTitle();
+
+  QFileDialog dialog(nullptr, titel, anfangsordner);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
+  if (flags & kNurLesen) dialog.setOption(QFileDialog::ReadOnly);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  const std::vector<Eintrag> filters = eintraege(filter);
+  if (!filters.empty()) {
+    QStringList qt;
+    for (const Eintrag& e : filters) qt << e.qt_filter;
+    dialog.setNameFilters(qt);
+    size_t i = filterindex >= 1 && size_t(filterindex) <= filters.size() ? filterindex - 1 : 0;
+    dialog.selectNameFilter(filters[i].qt_filter);
+  }
+
+  if (platform::runModal(dialog) != QDialog::Accepted) return QString();
+  const QStringList gewaehlt = dialog.selectedFiles();
+  if (gewaehlt.isEmpty()) return QString();
+  // With the details hidden the dialog reports the caption as shown.
+  const QString gewaehlter_filter = dialog.selectedNameFilter();
+  for (size_t i = 0; i < filters.size(); ++i) {
+    if (gewaehlter_filter == filters[i].qt_filter ||
+        gewaehlter_filter == filters[i].titel.trimmed()) {
+      filterindex = int(i) + 1;
+      break;
+    }
+  }
+  return StripNulls(gewaehlt.first());
+}
+
+int ShowOpenDialog_filterindex() { return filterindex; }
+void ShowOpenDialog_zuruecksetzen() { filterindex = 0; }
