@@ -143,8 +143,7 @@ void kopiere_vorlage(const QString& quelle, const QString& ziel) {
   von.fd = ::open(QFile::encodeName(quelle).constData(), O_RDONLY | O_CLOEXEC);
   if (von.fd < 0) platform::throwErrno(quelle);
 
-  const QString temp = nurpfad(ziel) + QLatin1Char('.') + nurdatei(ziel) +
-                       QStringLiteral(".tmp-") +
+  const QString temp = nurpfad(ziel) + QLatin1Char('.') + nurdatei(ziel) + QStringLiteral(".tmp-") +
                        QString::number(QRandomGenerator::global()->generate64(), 16);
   const QByteArray tempName = QFile::encodeName(temp);
   const QByteArray zielName = QFile::encodeName(ziel);
@@ -256,11 +255,10 @@ bool ist_neuere_version(const QString& gespeichert, int major, int minor) {
 bool ich_bin_neuer() {
   bool ergebnis = false;
   schritt(label("Function ich_bin_neuer"), [&] {
-    const QString gespeichert = platform::getSetting(
-        QStringLiteral("Morvask"), QStringLiteral("Settings"), QStringLiteral("TRELVANO"),
-        QStringLiteral("0"));
-    ergebnis =
-        ist_neuere_version(gespeichert, platform::versionMajor(), platform::versionMinor());
+    const QString gespeichert =
+        platform::getSetting(QStringLiteral("Morvask"), QStringLiteral("Settings"),
+                             QStringLiteral("TRELVANO"), QStringLiteral("0"));
+    ergebnis = ist_neuere_version(gespeichert, platform::versionMajor(), platform::versionMinor());
   });
   return ergebnis;
 }
@@ -353,9 +351,7 @@ void initialisiere_work_together() {
   schritt(l, [&] { angelegt = dateivorhanden(base + datenordner); });
   if (!angelegt) {
     bool nichts_gefunden = true;
-    schritt(l, [&] {
-      base = suche_hook() ? suche_hook()() : QString(QLatin1String(""));
-    });
+    schritt(l, [&] { base = suche_hook() ? suche_hook()() : QString(QLatin1String("")); });
     schritt(l, [&] { meldetext(QStringLiteral("Pfad redigiert Morvask_patientendaten ") + base); });
     schritt(l, [&] {
       nichts_gefunden = base.trimmed().isEmpty();

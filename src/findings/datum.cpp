@@ -27,8 +27,7 @@ int fuehrende_zahl(const QString& text) {
 QString zweistellig(const QString& text) {
   QString t = text.trimmed();
   if (t.size() == 1) t.prepend(QLatin1Char('0'));
-  if (t.isEmpty() || t == QLatin1String("0") || t == QLatin1String("00"))
-    t = QStringLiteral("01");
+  if (t.isEmpty() || t == QLatin1String("0") || t == QLatin1String("00")) t = QStringLiteral("01");
   return t;
 }
 
@@ -102,8 +101,8 @@ QString usz_aus_text(const QString& sernr) {
 }
 
 QString hole_usz() {
-  return usz_aus_text(leer(datenbank().hole_datum(QStringLiteral("PERSON"),
-                                                   QStringLiteral("SERNR"))));
+  return usz_aus_text(
+      leer(datenbank().hole_datum(QStringLiteral("PERSON"), QStringLiteral("SERNR"))));
 }
 
 int16_t hole_usz_zahl() {

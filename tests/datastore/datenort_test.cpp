@@ -1,5 +1,6 @@
 #include "datastore/datenort.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <QCryptographicHash>
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <optional>
 
 #include "datastore/dbpfad.h"
@@ -90,35 +90,72 @@ class DatenortTest : public ::testing::Test {
 
 struct Zeigerfall {
   const char* name;
-  const char* zeiger;            // pointer file content, %R for the root; nullptr: no file
+  const char* zeiger;                   // pointer file content, %R for the root; nullptr: no file
   std::vector<const char*> mit_person;  // folders (below the root) holding a person.fct
-  const char* dbpfad;            // expected, below the root
-  const char* zeiger_danach;     // expected pointer bytes; nullptr: as before
+  const char* dbpfad;                   // expected, below the root
+  const char* zeiger_danach;            // expected pointer bytes; nullptr: as before
   bool standard_angelegt;
-  const char* fehlerlabel;       // nullptr: no error reported
+  const char* fehlerlabel;  // nullptr: no error reported
 };
 
 TEST_F(DatenortTest, Zeigerzustaende) {
   const Zeigerfall faelle[] = {
-      {"kein Zeiger", nullptr, {}, "/inst/Morvask_Patientendaten/",
-       "\"%R/inst/Morvask_Patientendaten/\"\r\n", true, nullptr},
-      {"Zeiger auf Datenordner", "\"%R/praxis/Morvask_Patientendaten/\"\r\n",
-       {"/praxis/Morvask_Patientendaten"}, "/praxis/Morvask_Patientendaten/", nullptr, false,
+      {"kein Zeiger",
+       nullptr,
+       {},
+       "/inst/Morvask_Patientendaten/",
+       "\"%R/inst/Morvask_Patientendaten/\"\r\n",
+       true,
        nullptr},
-      {"Zeiger ohne Schraegstrich", "\"%R/praxis/Morvask_Patientendaten\"\r\n",
-       {"/praxis/Morvask_Patientendaten"}, "/praxis/Morvask_Patientendaten/", nullptr, false,
+      {"Zeiger auf Datenordner",
+       "\"%R/praxis/Morvask_Patientendaten/\"\r\n",
+       {"/praxis/Morvask_Patientendaten"},
+       "/praxis/Morvask_Patientendaten/",
+       nullptr,
+       false,
        nullptr},
-      {"Zeiger auf Daten", "\"%R/d/Daten/\"\r\n", {"/d/Daten"}, "/d/Morvask_Patientendaten/",
-       nullptr, false, nullptr},
-      {"Zeiger ohne person.fct", "\"%R/leer/\"\r\n", {}, "/inst/Morvask_Patientendaten/",
-       nullptr, true, nullptr},
-      {"leere Zeigerdatei", "", {}, "/inst/Morvask_Patientendaten/", nullptr, true,
+      {"Zeiger ohne Schraegstrich",
+       "\"%R/praxis/Morvask_Patientendaten\"\r\n",
+       {"/praxis/Morvask_Patientendaten"},
+       "/praxis/Morvask_Patientendaten/",
+       nullptr,
+       false,
+       nullptr},
+      {"Zeiger auf Daten",
+       "\"%R/d/Daten/\"\r\n",
+       {"/d/Daten"},
+       "/d/Morvask_Patientendaten/",
+       nullptr,
+       false,
+       nullptr},
+      {"Zeiger ohne person.fct",
+       "\"%R/leer/\"\r\n",
+       {},
+       "/inst/Morvask_Patientendaten/",
+       nullptr,
+       true,
+       nullptr},
+      {"leere Zeigerdatei",
+       "",
+       {},
+       "/inst/Morvask_Patientendaten/",
+       nullptr,
+       true,
        "Error in y_work_together: Function hole_dbpfad_datei"},
-      {"Windows-1252", "\"%R/m\xfcller/Morvask_Patientendaten/\"\r\n",
-       {"/müller/Morvask_Patientendaten"}, "/müller/Morvask_Patientendaten/", nullptr, false,
+      {"Windows-1252",
+       "\"%R/m\xfcller/Morvask_Patientendaten/\"\r\n",
+       {"/müller/Morvask_Patientendaten"},
+       "/müller/Morvask_Patientendaten/",
+       nullptr,
+       false,
        nullptr},
-      {"Komma in Anfuehrungszeichen", "\"%R/a,b/Morvask_Patientendaten/\"\r\n",
-       {"/a,b/Morvask_Patientendaten"}, "/a,b/Morvask_Patientendaten/", nullptr, false, nullptr},
+      {"Komma in Anfuehrungszeichen",
+       "\"%R/a,b/Morvask_Patientendaten/\"\r\n",
+       {"/a,b/Morvask_Patientendaten"},
+       "/a,b/Morvask_Patientendaten/",
+       nullptr,
+       false,
+       nullptr},
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
@@ -214,9 +251,9 @@ TEST_F(DatenortTest, VersionsvergleichNachHauptUndNebennummer) {
     bool neuer;
   };
   const Fall faelle[] = {
-      {"0", 1, 10, true},     // nothing stored: the default
-      {"1.2", 1, 10, true},   {"1.9", 1, 10, true},  {"1.10", 1, 10, false},
-      {"1.11", 1, 10, false}, {"2", 1, 10, false},   {"abc", 1, 10, true},
+      {"0", 1, 10, true},  // nothing stored: the default
+      {"1.2", 1, 10, true},   {"1.9", 1, 10, true},   {"1.10", 1, 10, false},
+      {"1.11", 1, 10, false}, {"2", 1, 10, false},    {"abc", 1, 10, true},
       {"1.9", 1, 9, false},   {" 1.9 ", 1, 10, true}, {"1.9.7", 2, 0, true},
   };
   for (const auto& f : faelle)

@@ -1,6 +1,7 @@
 #include "datastore/semaphore.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "datastore/DB_Interface.h"
 #include "datastore/dbpfad.h"
@@ -177,7 +177,8 @@ TEST_F(SperreTest, FassadeSchreibtNichtWaehrendAndererProzessHaelt) {
   ASSERT_EQ(starte_halter(halter), "gesperrt");
   db.schreibe_datum("PERSON", "NACHNAME", "Neu");
   EXPECT_EQ(db.hole_datum("PERSON", "NACHNAME"), "Alt") << "field write dropped";
-  db.setze_buffer("PERSON", t.bytes().mid(t.recordOffset(1), t.recordLength()).replace("Alt", "Neu"));
+  db.setze_buffer("PERSON",
+                  t.bytes().mid(t.recordOffset(1), t.recordLength()).replace("Alt", "Neu"));
   db.schreibe_gesamt("PERSON");
   db.update_db("PERSON");
   EXPECT_EQ(inhalt(), vorher) << "record write dropped";
@@ -197,16 +198,16 @@ TEST_F(SperreTest, KindErbtSperreNicht) {
   ASSERT_TRUE(setze_semaphore());
   // A child that lives on after this copy lets go: it must not keep the lock, nor the file open.
   QProcess kind;
-  kind.start(QStringLiteral("/usr/bin/python3"),
-             {QStringLiteral("-c"),
-              QStringLiteral("import os,time\n"
-                             "def ziel(f):\n"
-                             "  try: return os.readlink('/proc/self/fd/'+f)\n"
-                             "  except OSError: return ''\n"
-                             "offen=[ziel(f) for f in os.listdir('/proc/self/fd')]\n"
-                             "geerbt=any(p.endswith('/sem.fct') for p in offen)\n"
-                             "print('geerbt' if geerbt else 'frei', flush=True)\n"
-                             "time.sleep(30)\n")});
+  kind.start(
+      QStringLiteral("/usr/bin/python3"),
+      {QStringLiteral("-c"), QStringLiteral("import os,time\n"
+                                            "def ziel(f):\n"
+                                            "  try: return os.readlink('/proc/self/fd/'+f)\n"
+                                            "  except OSError: return ''\n"
+                                            "offen=[ziel(f) for f in os.listdir('/proc/self/fd')]\n"
+                                            "geerbt=any(p.endswith('/sem.fct') for p in offen)\n"
+                                            "print('geerbt' if geerbt else 'frei', flush=True)\n"
+                                            "time.sleep(30)\n")});
   ASSERT_TRUE(kind.waitForStarted(10000));
   while (!kind.canReadLine() && kind.state() == QProcess::Running) kind.waitForReadyRead(10000);
   EXPECT_EQ(kind.readLine().trimmed(), "frei");

@@ -26,8 +26,8 @@ TEST(Datum, SetztDatumZusammen) {
       {"5", "3", "7", "05032007"},    // one character: padded before the century
       {"5", "3", " 7 ", "05032007"},  // trimmed before the length tests
       {"5", "3", " ", "05031983"},
-      {"5", "3", "20", "050320"},     // value 20 gets no century
-      {"5", "3", "198", "0503198"},   // three characters stay
+      {"5", "3", "20", "050320"},    // value 20 gets no century
+      {"5", "3", "198", "0503198"},  // three characters stay
   };
   for (const auto& f : faelle)
     EXPECT_EQ(setze_datum_zusammen(f.tag, f.monat, f.jahr), QString::fromLatin1(f.datum))
@@ -76,8 +76,8 @@ TEST(Datum, ZusammenUndZerlegtIstDasselbe) {
 
 TEST(Zeitpunkt, TextAusSernr) {
   const std::pair<const char*, const char*> faelle[] = {
-      {"", "0"},   {"0", "0"},     {"7", "7"},   {"15", "15"}, {"16", "0"},  {"-1", "0"},
-      {"x1", "x1"}, {"05", "05"},  {".5", ".5"}, {"100", "0"}, {" 7 ", "7"}, {"x", "x"},
+      {"", "0"},    {"0", "0"},   {"7", "7"},   {"15", "15"}, {"16", "0"},  {"-1", "0"},
+      {"x1", "x1"}, {"05", "05"}, {".5", ".5"}, {"100", "0"}, {" 7 ", "7"}, {"x", "x"},
   };
   for (const auto& [sernr, text] : faelle)
     EXPECT_EQ(usz_aus_text(sernr), QString::fromLatin1(text)) << sernr;
@@ -103,9 +103,9 @@ TEST_F(ZeitpunktTest, SernrDerTabelle) {
     const char* suffix;
   };
   const Fall faelle[] = {
-      {"", "0", 0, ""},      {"0", "0", 0, ""},        {"7", "7", 7, " (07)"},
-      {"15", "15", 15, " (15)"}, {"16", "0", 0, ""},   {"-1", "0", 0, ""},
-      {"x1", "x1", 0, ""},   {"05", "05", 5, " (05)"}, {".5", ".5", 0, ""},  // half to even
+      {"", "0", 0, ""},          {"0", "0", 0, ""},        {"7", "7", 7, " (07)"},
+      {"15", "15", 15, " (15)"}, {"16", "0", 0, ""},       {"-1", "0", 0, ""},
+      {"x1", "x1", 0, ""},       {"05", "05", 5, " (05)"}, {".5", ".5", 0, ""},  // half to even
       {"10", "10", 10, " (10)"},
   };
   std::vector<Satz> saetze;
