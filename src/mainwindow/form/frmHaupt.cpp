@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -31,6 +32,9 @@ void setze_schalter_zurueck() {
 }
 
 frmHaupt* fhauptform = nullptr;
+
+// The pictures live in a static library: their resource must be registered by hand.
+static void lade_bilder() { Q_INIT_RESOURCE(bilder); }
 
 void zerstoere_hauptform() {
   delete fhauptform;
@@ -179,10 +183,12 @@ QFrame#lintrenner { background: #d5dde7; border: none; }
 QLineEdit, QComboBox, QTextEdit, QListWidget { background: #ffffff; border: 1px solid #b8c4d0;
   border-radius: 4px; padding: 2px 6px; selection-background-color: #2c6fad; }
 QListWidget { padding: 0px; }
+QListWidget#lstzeitpunkt::item { padding: 4px 6px; }
 QLineEdit:focus, QComboBox:focus, QTextEdit:focus { border: 1px solid #2c6fad; }
 QLineEdit:disabled, QComboBox:disabled, QListWidget:disabled { background: #f2f4f7;
   color: #6b7785; }
-QComboBox::drop-down { border: none; width: 22px; }
+QComboBox::drop-down { border: none; width: 20px; }
+QComboBox::down-arrow { image: url(:/bilder/pfeil_unten.png); width: 12px; height: 8px; }
 QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff,
   stop:1 #e9eef4); border: 1px solid #aebccb; border-radius: 5px; padding: 4px 12px;
   color: #1f2d3d; }
@@ -223,6 +229,7 @@ QToolTip { background: #ffffe8; color: #1f2d3d; border: 1px solid #c9c29a; }
 }  // namespace
 
 frmHaupt::frmHaupt(QWidget* parent) : QMainWindow(parent) {
+  lade_bilder();
   setObjectName(QStringLiteral("frmHaupt"));
   setWindowTitle(QStringLiteral("Morvask Trelvano "));
   QFont schrift(QStringLiteral("Verdana"));
@@ -269,6 +276,14 @@ frmHaupt::frmHaupt(QWidget* parent) : QMainWindow(parent) {
 }
 
 frmHaupt::~frmHaupt() = default;
+
+void frmHaupt::setze_rahmen(QLabel* bild, bool rahmen) {
+  bild->setProperty("rahmen", rahmen);
+  bild->style()->unpolish(bild);
+  bild->style()->polish(bild);
+}
+
+bool frmHaupt::hat_rahmen(const QLabel* bild) { return bild->property("rahmen").toBool(); }
 
 void frmHaupt::baue_menues() {
   QMenuBar* leiste = menuBar();
@@ -341,8 +356,8 @@ void frmHaupt::baue_seitenleiste(QWidget* flaeche) {
     u->setProperty("seitenbeschriftung", true);
     *unterschriften[i] = u;
   }
-  pic_vm2 = bild(pic_vm1, QStringLiteral("pic_vm2"), QStringLiteral("marke_hell.png"), 0,
-                 hoehe - 64, twips(1700), 48);
+  pic_vm2 = bild(pic_vm1, QStringLiteral("pic_vm2"), QStringLiteral("marke_seite.png"), 0,
+                 hoehe - 60, twips(1700), 44);
   static_cast<QLabel*>(pic_vm2)->setAlignment(Qt::AlignCenter);
 }
 
@@ -407,6 +422,8 @@ void frmHaupt::baue_patientendaten(QWidget* s) {
                                   twips(450));
   for (int i = 0; i <= 15; ++i) lstzeitpunkt->addItem(QString::number(i));
   lstzeitpunkt->setEnabled(false);
+  lstzeitpunkt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  lstzeitpunkt->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
   Picture0 = neu<QLabel>(s, QStringLiteral("Picture0"), 0, 0, 10, 10);
   picture1 = neu<QLabel>(s, QStringLiteral("picture1"), 0, 0, 10, 10);

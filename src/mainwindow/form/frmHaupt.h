@@ -200,6 +200,10 @@ class frmHaupt : public QMainWindow {
   QPushButton* cmd2;
   std::vector<QPixmap> imlToolbarIcons;  // no role
 
+  // The single-line border of a side tab bar image (hover), or none.
+  static void setze_rahmen(QLabel* bild, bool rahmen);
+  static bool hat_rahmen(const QLabel* bild);
+
   // LostFocus / GotFocus of the controls of this window.
   platform::FocusTracker* fokus;
 

@@ -140,6 +140,21 @@ def marke(w, h, farbe, schrift):
     return svg(w, h, s)
 
 
+def pfeil():
+    return svg(12, 8, '<path d="M2 2 L6 6 L10 2" fill="none" stroke="#4a5a6c" stroke-width="1.8" '
+                      'stroke-linecap="round" stroke-linejoin="round"/>')
+
+
+def seitenmarke():
+    s = (f'<g transform="translate(8 4) scale(0.30)"><path d="{ZAHN}" fill="none" '
+         'stroke="#ffffff" stroke-width="7" stroke-linejoin="round"/></g>'
+         f'<text x="40" y="20" font-family="{FONT}" font-size="12" font-weight="bold" '
+         'fill="#ffffff">Morvask</text>'
+         f'<text x="40" y="33" font-family="{FONT}" font-size="9.5" fill="#ffffff" '
+         'fill-opacity="0.8">Trelvano</text>')
+    return svg(104, 40, s)
+
+
 BILDER = {
     "kurzbefund": kurzbefund(),
     "kaestchen_aus": kaestchen(False),
@@ -154,7 +169,8 @@ BILDER = {
     "seite_anleitung": seite(4),
     "dekor_zahn": zahnbild(),
     "marke": marke(130, 40, NAVY, True),
-    "marke_hell": marke(130, 40, "#ffffff", True),
+    "marke_seite": seitenmarke(),
+    "pfeil_unten": pfeil(),
 }
 
 for name, inhalt in BILDER.items():
