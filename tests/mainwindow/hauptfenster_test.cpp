@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
+#include "platform/richtextbox.h"
+
 #include "fixtures/gui_harness.h"
 #include "mainwindow/form/frmHaupt.h"
 
@@ -189,7 +191,9 @@ TEST_F(HauptfensterTest, GeometryAndRowOrder) {
     EXPECT_TRUE(zeile.top() <= f->chkmnu[i]->geometry().center().y() &&
                 f->chkmnu[i]->geometry().center().y() <= zeile.bottom())
         << i;
-    if (i > 0) EXPECT_GT(zeile.top(), f->imgHotSpot[i - 1]->geometry().bottom()) << i;
+    if (i > 0) {
+      EXPECT_GT(zeile.top(), f->imgHotSpot[i - 1]->geometry().bottom()) << i;
+    }
   }
   // The code-only buttons stand above the visible client area.
   for (QPushButton* k : {f->cmdfocus, f->cmd1, f->cmd2}) EXPECT_LT(k->geometry().bottom(), 0);

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "platform/clock.h"
+#include "platform/richtextbox.h"
 #include "platform/video.h"
 
 bool wird_gefuellt = false;
@@ -496,7 +497,7 @@ void frmHaupt::baue_notizen(QWidget* s) {
                                          QStringLiteral("Notizen zu:"), 24, 18, 700, 30);
   lblueberschrift_notizen->setProperty("rolle", "titel");
   imgpic[1] = bild(s, QStringLiteral("imgpic(1)"), QStringLiteral("marke.png"), 746, 12, 130, 40);
-  txtnotizen = neu<QTextEdit>(s, QStringLiteral("txtnotizen"), 24, 58, 852, 436);
+  txtnotizen = neu<platform::RichTextBox>(s, QStringLiteral("txtnotizen"), 24, 58, 852, 436);
   txtnotizen->setAcceptRichText(true);
   lblnotizbemerkung = beschriftung(
       s, QStringLiteral("lblnotizbemerkung"),
@@ -514,7 +515,7 @@ void frmHaupt::baue_anleitung(QWidget* s) {
   lblhilfeueberschrift->setProperty("rolle", "titel");
   cbohilfewahl =
       combo(s, QStringLiteral("cbohilfewahl"), QStringLiteral("Bitte wählen Sie..."), 576, 18, 300);
-  rtfhilfetext = neu<QTextEdit>(s, QStringLiteral("rtfhilfetext"), 24, 58, 420, 436);
+  rtfhilfetext = neu<platform::RichTextBox>(s, QStringLiteral("rtfhilfetext"), 24, 58, 420, 436);
   rtfhilfetext->setReadOnly(true);
   lblweiss = neu<QLabel>(s, QStringLiteral("lblweiss"), 460, 58, 416, 314);
   lblweiss->setStyleSheet(QStringLiteral(

@@ -24,6 +24,7 @@ class QTextEdit;
 class QTimer;
 
 namespace platform {
+class RichTextBox;
 class VideoPlayer;
 }
 
@@ -167,13 +168,13 @@ class frmHaupt : public QMainWindow {
 
   // --- Tab 2: notes
   QLabel* lblueberschrift_notizen;
-  QTextEdit* txtnotizen;
+  platform::RichTextBox* txtnotizen;
   QLabel* lblnotizbemerkung;
 
   // --- Tab 3: help pane
   QLabel* lblhilfeueberschrift;
   QComboBox* cbohilfewahl;
-  QTextEdit* rtfhilfetext;
+  platform::RichTextBox* rtfhilfetext;
   platform::VideoPlayer* mediaplayer1;
   QPushButton* cmdweiter;
   QPushButton* cmdabbrechen;
