@@ -4,6 +4,7 @@
 #include <limits>
 #include <new>
 
+#include "datastore/schritt_loesung.h"
 #include "datastore/semaphore.h"
 #include "platform/messagebox.h"
 #include "platform/runtime_error.h"
@@ -33,20 +34,6 @@ std::unique_ptr<DB_Interface>& instanz() {
 std::function<bool()>& sperrtest() {
   static std::function<bool()> f;
   return f;
-}
-
-// schritt() with a solution text for the error routine.
-template <class F>
-void schritt_mit_loesung(const QString& label, const QString& loesung, F&& step) {
-  try {
-    step();
-  } catch (const platform::RuntimeError& e) {
-    melde_fehler(e, label, loesung);
-  } catch (const std::bad_alloc&) {
-    melde_fehler(platform::RuntimeError(7), label, loesung);
-  } catch (const std::exception& e) {
-    melde_fehler(platform::RuntimeError(51, QString::fromLocal8Bit(e.what())), label, loesung);
-  }
 }
 
 }  // namespace
@@ -156,12 +143,18 @@ QString DB_Interface::hole_datum(const QString& tabelle_, const Feld& feld) {
 
 void DB_Interface::schreibe_datum(const QString& tabelle_, const Feld& feld,
                                   const QString& wert) {
-  if (!darf_schreiben()) return;
+  schreibe_datum_intern(tabelle_, feld, wert);
+}
+
+bool DB_Interface::schreibe_datum_intern(const QString& tabelle_, const Feld& feld,
+                                         const QString& wert) {
+  if (!darf_schreiben()) return false;
   const QString label = QStringLiteral("DB Interface:Sub schreibe_datum");
   schritt(label, [&] { speichere_satzzeiger(); });
   dbases* t = tabelle(tabelle_);
-  if (!t) return;
+  if (!t) return true;
   schritt(label, [&] { t->WriteData(feld, wert); });
+  return true;
 }
 
 void DB_Interface::schreibe_datum(const QString& tabelle_, const Feld& feld, int64_t wert) {
@@ -207,7 +200,8 @@ void setze_sperrtest(std::function<bool()> darf_schreiben) {
   sperrtest() = std::move(darf_schreiben);
 }
 
-double lies_zahl(const QString& text) {
+double lies_zahl(const QString& text, bool* hat_zahl) {
+  if (hat_zahl) *hat_zahl = false;
   QString zahl;
   bool ziffern = false, punkt = false;
   for (QChar c : text) {
@@ -225,6 +219,7 @@ double lies_zahl(const QString& text) {
     }
   }
   if (!ziffern) return 0.0;
+  if (hat_zahl) *hat_zahl = true;
   return zahl.toDouble();
 }
 

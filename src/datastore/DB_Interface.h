@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "datastore/dbases.h"
 
@@ -53,7 +54,45 @@ class DB_Interface {
   // The record-file object of a table name, created on first use; nullptr for unknown names.
   dbases* tabelle(const QString& name);
 
+  // Record sets: the PERSON, CMDDAT1 and CMDDAT2 records whose DATNUMMER reads as the same
+  // number. Every disk write below makes the lock test; a refused one makes the operation
+  // fail.
+
+  // Appends a set numbered one above the highest DATNUMMER of PERSON (a blank one counts as
+  // -10) and writes its three records; the tables stand on them. Empty when this copy may
+  // not write. Errors reach the caller.
+  std::optional<int32_t> erzeuge_neuen_datensatz();
+  // Appends a blank record to each table, moves there and puts the number into DATNUMMER
+  // (buffers only). False when this copy may not write. Errors reach the caller.
+  bool db_neuer_satz(int32_t nummer);
+  // Makes a free set current in all three tables (surname "Neuer_Patient", or surname and
+  // first name blank; the first in PERSON order), else a new one. A reused set's CMDDAT1 and
+  // CMDDAT2 fields after DATNUMMER are blanked on disk. False (errors reported) when no set
+  // could be made current; then nothing is to be written into the current set.
+  bool setze_auf_leeren_datensatz();
+  // Moves each table to its first record with this DATNUMMER. CMDDAT1 or CMDDAT2 without
+  // one get a record with the number appended; a copy that may not write stands on no
+  // record instead (blank buffer with the number), never on another set. PERSON without one
+  // ends on its last record. True when a table had no such record.
+  bool synchronisiere_datenbanken(int32_t nummer);
+  // Moves each table back to the record whose DATNUMMER equals the record memory (the walk
+  // back to the remembered record set). Errors reach the caller.
+  void setze_satzzeiger_zurueck();
+  // Blanks fields 2..n of the three current records, writes them, then marks the set free
+  // with the surname "Neuer_Patient". Refused (false, nothing changed) when this copy may not
+  // write or the three records do not carry the same number.
+  bool loesche_aktuellen_satz_vollstaendig();
+
  private:
+  enum class Ausrichtung { gefunden, angehaengt, fehlt };
+
+  // schreibe_datum; false when the lock test refused it.
+  bool schreibe_datum_intern(const QString& tabelle, const Feld& feld, const QString& wert);
+  // The record write with its lock test; false when refused, errors to the caller.
+  bool schreibe_satz(const QString& tabelle);
+  Ausrichtung richte_aus(const QString& tabelle, int32_t nummer);
+  bool suche_leeren_datensatz();
+
   std::array<std::unique_ptr<dbases>, 7> tabellen_;
 };
 
@@ -69,7 +108,8 @@ void setze_sperrtest(std::function<bool()> darf_schreiben = {});
 
 // Reads a DATNUMMER-like text as the classic Val() does: blanks skipped, an optional sign,
 // digits with an optional decimal point, up to the first other character; else 0.
-double lies_zahl(const QString& text);
+// hat_zahl tells whether the text began with a number at all.
+double lies_zahl(const QString& text, bool* hat_zahl = nullptr);
 // Rounds to the nearest whole number, halves to the even neighbour.
 int64_t runde_gerade(double wert);
 // lies_zahl rounded to a 32-bit number; a value outside raises error 6 (overflow).

@@ -249,6 +249,11 @@ void dbases::Go(int32_t nRec) {
   }
 }
 
+void dbases::kein_satz() {
+  aktuell_ = 0;
+  puffer_.fill(' ');
+}
+
 int32_t dbases::SkipRecords(int32_t delta) {
   const int64_t ziel = int64_t(aktuell_) + delta;
   const bool erlaubt = delta >= 0 ? ziel <= anzahl_ : ziel > 0;

@@ -62,6 +62,12 @@ class dbases {
   // a blank buffer.
   void Go(int32_t nRec);
 
+  // No current record: record 0 with a blank buffer, which UpDate refuses. For a record set
+  // that this table lacks and this copy may not add.
+  void kein_satz();
+  // The number of a field (1-based), 0 when the table has none.
+  int feldnummer(const Feld& feld) const;
+
   int32_t hole_nummer() const { return aktuell_; }
   int32_t RecordNumber() const { return aktuell_; }
   // Writes the buffer to the current record; outside 1..NoRecords raises 63.
@@ -84,7 +90,6 @@ class dbases {
     int dezimalen = 0;
   };
 
-  int feldnummer(const Feld& feld) const;
   void ReadRecord();
   int32_t SkipRecords(int32_t delta);
   void anhaengen();

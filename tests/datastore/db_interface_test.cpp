@@ -254,24 +254,34 @@ TEST_F(DbInterfaceTest, FailedOpenShowsItsOwnBoxAndRaisesTheSameError) {
 }
 
 TEST_F(DbInterfaceTest, TwoCopiesAppendingKeepBothRecords) {
-  schreibe_tabellen(person().record({"1", "Erster"}), cmddat1(), cmddat2());
+  schreibe_tabellen(person().record({"1", "Erster"}), cmddat1().record({"1"}),
+                    cmddat2().record({"1"}));
   sperre_meine();
   DB_Interface a, b;
   oeffne(a);
   oeffne(b);
-  a.tabelle(P)->Go(-5);
+  // Each copy counted one record at its start; the second sees the first one's set.
+  EXPECT_EQ(a.erzeuge_neuen_datensatz(), 2);
   a.schreibe_datum(P, "NACHNAME", "von A");
   a.update_db(P);
-  b.tabelle(P)->Go(-5);  // b still counted one record
+  EXPECT_EQ(b.erzeuge_neuen_datensatz(), 3);
   b.schreibe_datum(P, "NACHNAME", "von B");
   b.update_db(P);
 
-  EXPECT_EQ(a.tabelle(P)->RecordNumber(), 2);
-  EXPECT_EQ(b.tabelle(P)->RecordNumber(), 3);
-  EXPECT_EQ(a.anzahl_datensaetze(P), 3);
   DB_Interface c;
   oeffne(c);
-  EXPECT_EQ(c.anzahl_datensaetze(P), 3);
+  for (const QString& t : {P, C1, C2}) {
+    SCOPED_TRACE(t.toStdString());
+    EXPECT_EQ(a.tabelle(t)->RecordNumber(), 2);
+    EXPECT_EQ(b.tabelle(t)->RecordNumber(), 3);
+    EXPECT_EQ(a.anzahl_datensaetze(t), 3);
+    QStringList nummern;
+    for (int32_t i = 1; i <= c.anzahl_datensaetze(t); ++i) {
+      c.gehe_zu_satz(t, i);
+      nummern << c.hole_datum(t, 1);
+    }
+    EXPECT_EQ(nummern, QStringList({"1", "2", "3"}));
+  }
   QStringList namen;
   for (int32_t i = 1; i <= 3; ++i) {
     c.gehe_zu_satz(P, i);

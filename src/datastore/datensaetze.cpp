@@ -1,0 +1,206 @@
+// Record sets: numbering, new and reused sets, alignment, the walk back to the record memory
+// and complete deletion.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "datastore/DB_Interface.h"
+#include "datastore/schritt_loesung.h"
+#include "platform/runtime_error.h"
+
+namespace {
+
+const QString P = QStringLiteral("PERSON");
+const QString C1 = QStringLiteral("CMDDAT1");
+const QString C2 = QStringLiteral("CMDDAT2");
+const QString kDatnummer = QStringLiteral("DATNUMMER");
+const QString kFrei = QStringLiteral("Neuer_Patient");
+
+QString text(const QString& wert) { return wert.isNull() ? QStringLiteral("") : wert; }
+
+// Whether a DATNUMMER text carries this number. A blank text, or one that does not begin
+// with a number, belongs to no set.
+bool traegt_nummer(const QString& datnummer, int32_t nummer) {
+  bool hat_zahl = false;
+  const double wert = lies_zahl(datnummer, &hat_zahl);
+  return hat_zahl && wert == double(nummer);
+}
+
+// A number for a new set: 32 bits, and its text must fit DATNUMMER in all three tables.
+int32_t pruefe_nummer(DB_Interface& db, int64_t nummer) {
+  if (nummer > std::numeric_limits<int32_t>::max() || nummer < std::numeric_limits<int32_t>::min())
+    throw platform::RuntimeError(6);
+  const QString t = QString::number(nummer);
+  for (const QString& name : {P, C1, C2}) {
+    dbases* d = db.tabelle(name);
+    if (t.size() > d->FieldLength(d->feldnummer(kDatnummer)))
+      throw platform::RuntimeError(
+          6, QStringLiteral("Die Datensatznummer %1 passt nicht in das Feld DATNUMMER der Tabelle %2.")
+                 .arg(t, name));
+  }
+  return int32_t(nummer);
+}
+
+bool ist_frei(const QString& nachname, const QString& vorname) {
+  return nachname == kFrei || (nachname + vorname).isEmpty();
+}
+
+}  // namespace
+
+bool DB_Interface::schreibe_satz(const QString& name) {
+  if (!darf_schreiben()) return false;
+  tabelle(name)->UpDate();
+  return true;
+}
+
+std::optional<int32_t> DB_Interface::erzeuge_neuen_datensatz() {
+  dbases* p = tabelle(P);
+  const int32_t anzahl = p->lies_satzanzahl();
+  int64_t hoechste = -10;
+  for (int32_t i = 1; i <= anzahl; ++i) {
+    p->Go(i);
+    const QString t = text(p->GetData(kDatnummer));
+    hoechste = std::max<int64_t>(hoechste, t.isEmpty() ? -10 : lies_satznummer(t));
+  }
+  const int32_t nummer = pruefe_nummer(*this, hoechste + 1);
+  if (!db_neuer_satz(nummer)) return std::nullopt;
+  for (const QString& name : {P, C1, C2})
+    if (!schreibe_satz(name)) return std::nullopt;
+  return nummer;
+}
+
+bool DB_Interface::db_neuer_satz(int32_t nummer) {
+  if (!darf_schreiben()) return false;
+  for (const QString& name : {P, C1, C2}) tabelle(name)->Go(-5);
+  for (const QString& name : {P, C1, C2}) tabelle(name)->Go(-2);
+  bool ok = true;
+  for (const QString& name : {P, C1, C2})
+    ok = schreibe_datum_intern(name, kDatnummer, QString::number(nummer)) && ok;
+  return ok;
+}
+
+bool DB_Interface::setze_auf_leeren_datensatz() {
+  bool ok = false;
+  schritt_mit_loesung(QStringLiteral("Error in Module2: Sub setze_auf_leeren_datensatz"),
+                      QStringLiteral("setze_auf_leeren_datensatz"),
+                      [&] { ok = suche_leeren_datensatz(); });
+  return ok;
+}
+
+bool DB_Interface::suche_leeren_datensatz() {
+  if (!darf_schreiben()) return false;
+  dbases* p = tabelle(P);
+  const int32_t anzahl = p->lies_satzanzahl();
+  double hoechste = -10;
+  for (int32_t i = 1; i <= anzahl; ++i) {
+    p->Go(i);
+    hoechste = std::max(hoechste, lies_zahl(text(p->GetData(kDatnummer))));
+  }
+  int32_t frei = 0;
+  for (int32_t i = 1; i <= anzahl && frei == 0; ++i) {
+    p->Go(i);
+    if (ist_frei(text(p->GetData(QStringLiteral("NACHNAME"))),
+                 text(p->GetData(QStringLiteral("VORNAME")))))
+      frei = i;
+  }
+  hoechste += 1;
+
+  if (frei == 0) return erzeuge_neuen_datensatz().has_value();
+
+  // PERSON stands on the free record; it keeps its number, or gets the next one.
+  bool hat_zahl = false;
+  const QString dn = text(p->GetData(kDatnummer));
+  lies_zahl(dn, &hat_zahl);
+  int32_t nummer = 0;
+  if (hat_zahl) {
+    nummer = lies_satznummer(dn);
+  } else {
+    nummer = pruefe_nummer(*this, runde_gerade(hoechste));
+    if (!schreibe_datum_intern(P, QStringLiteral("datnummer"), QString::number(nummer)) ||
+        !schreibe_satz(P))
+      return false;
+  }
+  // The set's findings and notes name start blank, so no patient inherits them.
+  for (const QString& name : {C1, C2}) {
+    if (richte_aus(name, nummer) == Ausrichtung::fehlt) return false;
+    dbases* d = tabelle(name);
+    for (int k = 2; k <= d->NoFields(); ++k) d->WriteData(k, QString());
+    if (!schreibe_satz(name)) return false;
+  }
+  return true;
+}
+
+DB_Interface::Ausrichtung DB_Interface::richte_aus(const QString& name, int32_t nummer) {
+  dbases* d = tabelle(name);
+  const int32_t anzahl = d->lies_satzanzahl();
+  for (int32_t i = 1; i <= anzahl; ++i) {
+    d->Go(i);
+    if (traegt_nummer(text(d->GetData(kDatnummer)), nummer)) return Ausrichtung::gefunden;
+  }
+  if (name == P) return Ausrichtung::fehlt;
+  // CMDDAT1 or CMDDAT2 lacks the set: add its record, never use another set's.
+  if (darf_schreiben()) {
+    d->Go(-5);
+    if (schreibe_datum_intern(name, kDatnummer, QString::number(nummer)) && schreibe_satz(name))
+      return Ausrichtung::angehaengt;
+  }
+  d->kein_satz();
+  d->WriteData(kDatnummer, QString::number(nummer));
+  return Ausrichtung::fehlt;
+}
+
+bool DB_Interface::synchronisiere_datenbanken(int32_t nummer) {
+  bool fehlt = false;
+  for (const QString& name : {P, C1, C2}) {
+    const bool ok = schritt_mit_loesung(
+        QStringLiteral("Error in Module2: Sub synchronisiere_datenbanken"),
+        QStringLiteral("synchronisiere_datenbanken"),
+        [&] { fehlt = richte_aus(name, nummer) != Ausrichtung::gefunden || fehlt; });
+    if (!ok) fehlt = true;
+  }
+  return fehlt;
+}
+
+void DB_Interface::setze_satzzeiger_zurueck() {
+  const std::pair<QString, int32_t> ziele[] = {
+      {P, satzzeiger_person}, {C1, satzzeiger_cmddat1}, {C2, satzzeiger_cmddat2}};
+  for (const auto& [name, nummer] : ziele) {
+    dbases* d = tabelle(name);
+    auto passt = [&] { return lies_zahl(text(d->GetData(kDatnummer))) == double(nummer); };
+    if (passt()) continue;
+    d->Go(-1);
+    while (!passt() && !d->eof()) d->Go(-4);
+  }
+}
+
+bool DB_Interface::loesche_aktuellen_satz_vollstaendig() {
+  bool ok = false;
+  schritt_mit_loesung(
+      QStringLiteral("Error in Datenbankschnittstelle: Sub loesche_aktuellen_satz_vollstaendig"),
+      QStringLiteral("loesche_aktuellen_satz_vollstaendig"), [&] {
+        if (!darf_schreiben()) return;
+        // Only a whole set on real records: never blank records of different patients.
+        const QString dn = text(tabelle(P)->GetData(kDatnummer));
+        bool hat_zahl = false;
+        const double nummer = lies_zahl(dn, &hat_zahl);
+        if (!hat_zahl || nummer != std::floor(nummer) ||
+            nummer < std::numeric_limits<int32_t>::min() ||
+            nummer > std::numeric_limits<int32_t>::max())
+          return;
+        for (const QString& name : {P, C1, C2}) {
+          dbases* d = tabelle(name);
+          if (d->RecordNumber() < 1 || d->RecordNumber() > d->NoRecords() ||
+              !traegt_nummer(text(d->GetData(kDatnummer)), int32_t(nummer)))
+            return;
+        }
+        for (const QString& name : {P, C1, C2}) {
+          dbases* d = tabelle(name);
+          for (int k = 2; k <= d->NoFields(); ++k) d->WriteData(k, QString());
+          if (!schreibe_satz(name)) return;
+        }
+        if (!schreibe_datum_intern(P, QStringLiteral("NACHNAME"), kFrei) || !schreibe_satz(P))
+          return;
+        ok = true;
+      });
+  return ok;
+}
