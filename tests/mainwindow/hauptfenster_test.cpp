@@ -1,7 +1,10 @@
 // The main window's controls as the rest of the program finds them through fhauptform.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -173,6 +176,22 @@ TEST_F(HauptfensterTest, DesignStates) {
   EXPECT_EQ(tage().back(), "31");
   EXPECT_EQ(hilfethemen().size(), 8);
   EXPECT_EQ(hilfethemen()[3], "Asynchr. Okklusionsgeräusche ?");
+}
+
+TEST_F(HauptfensterTest, PickedYearKeepsItsLeadingBlank) {
+  frmHaupt* f = zeigeFenster();
+  f->cbo_geb_jahr->addItems(geburtsjahre());
+  f->cbo_geb_jahr->setEditText("1959");
+  fokus(f->cbo_geb_jahr);
+  f->cbo_geb_jahr->showPopup();
+  warte(20);
+  QAbstractItemView* liste = f->cbo_geb_jahr->view();
+  liste->setCurrentIndex(f->cbo_geb_jahr->model()->index(1975 - 1904, 0));
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(liste, &enter);
+  warte(20);
+  EXPECT_EQ(f->cbo_geb_jahr->currentText(), " 1975");
+  EXPECT_EQ(f->cbo_geb_jahr->count(), 97);
 }
 
 TEST_F(HauptfensterTest, GeometryAndRowOrder) {
