@@ -124,7 +124,6 @@ QString versionszeile(int major, int minor, int revision) {
 
 frmSplash::frmSplash() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("frmSplash"));
-  setAttribute(Qt::WA_DeleteOnClose, false);
   setFixedSize(kBreite, kHoehe);
   setFocusPolicy(Qt::StrongFocus);
   setWindowTitle(platform::appTitle());
@@ -164,11 +163,13 @@ frmSplash::frmSplash() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) 
 }
 
 frmSplash& frmSplash::instanz() {
-  if (!instanz_) {
-    instanz_ = new frmSplash;
-    instanz_->Form_Load();
-  }
-  return *instanz_;
+  if (instanz_) return *instanz_;
+  frmSplash* f = new frmSplash;
+  instanz_ = f;
+  // Form_Load lets events run; should one of them unload the form, the caller still gets a
+  // valid (hidden, soon freed) form.
+  f->Form_Load();
+  return *f;
 }
 
 frmSplash* frmSplash::geladen() { return instanz_; }
@@ -216,8 +217,27 @@ void frmSplash::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
 }
 
-// Keys the OK button does not take (all but Space and Enter) arrive here as well.
-void frmSplash::keyPressEvent(QKeyEvent* event) { Form_KeyPress(event->key()); }
+// Keys the OK button does not take (all but Space and Enter) arrive here as well. A modifier
+// alone is no key press yet.
+void frmSplash::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+      QWidget::keyPressEvent(event);
+      return;
+    default:
+      Form_KeyPress(event->key());
+  }
+}
+
+// Closed by the window system: unloaded like any other way out.
+void frmSplash::closeEvent(QCloseEvent* event) {
+  if (instanz_ == this) entladen();
+  QWidget::closeEvent(event);
+}
 
 bool frmSplash::eventFilter(QObject* watched, QEvent* event) {
   if (watched == imgLogo && event->type() == QEvent::MouseButtonPress &&

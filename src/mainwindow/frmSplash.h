@@ -40,6 +40,7 @@ class frmSplash : public QWidget {
   void keyPressEvent(class QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(class QPaintEvent* event) override;
+  void closeEvent(class QCloseEvent* event) override;
 
  private:
   frmSplash();

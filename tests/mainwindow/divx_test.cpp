@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <functional>
 
@@ -172,9 +171,9 @@ TEST_F(DivxTest, InstallerThatCannotStartIsReportedOnceAsInformation) {
   EXPECT_FALSE(lies(programm + "/Errorlog.txt").contains("Error 53"));
 }
 
-TEST_F(DivxTest, UnwritableProgramFolderIsReportedAndTheNoticeStays) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  QFile::setPermissions(programm, QFile::ReadOwner | QFile::ExeOwner);
+// A marker that cannot be written is reported as information; the notice stays up.
+TEST_F(DivxTest, MarkerThatCannotBeWrittenIsReportedAndTheNoticeStays) {
+  platform::setProgramFolder(tmp.path() + "/weg");  // a program folder that is gone
   QString fehlertitel;
   runner.then([](QDialog& d) {
     auto& f = dynamic_cast<frmDIVX&>(d);
@@ -188,9 +187,9 @@ TEST_F(DivxTest, UnwritableProgramFolderIsReportedAndTheNoticeStays) {
   });
   platform::runModal(frmDIVX::instanz());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QFile::setPermissions(programm, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   EXPECT_EQ(fehlertitel, QStringLiteral("Information"));
-  EXPECT_FALSE(QFile::exists(programm + "/nowarning.txt"));
+  EXPECT_EQ(runner.titles.size(), 2);
+  EXPECT_EQ(frmDIVX::geladen(), nullptr);
 }
 
 }  // namespace

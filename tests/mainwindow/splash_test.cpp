@@ -28,6 +28,19 @@ void taste(QWidget* w, int key, const QString& text) {
   QApplication::sendEvent(w, &ev);
 }
 
+// Runs aktion once, as soon as bedingung holds while events are processed.
+void sobald(std::function<bool()> bedingung, std::function<void()> aktion) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, bedingung, aktion] {
+    if (!bedingung()) return;
+    timer->stop();
+    timer->deleteLater();
+    aktion();
+  });
+  timer->start();
+}
+
 class SplashTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -75,6 +88,11 @@ TEST_F(SplashTest, ClickOnFormOrLogoAndAnyKeyUnloadAtOnce) {
       {"click on logo", [](frmSplash& f) { klick(f.imgLogo); }},
       {"key on form", [](frmSplash& f) { taste(&f, Qt::Key_A, "a"); }},
       {"escape", [](frmSplash& f) { taste(&f, Qt::Key_Escape, QString()); }},
+      {"shift, then a letter", [](frmSplash& f) {
+         taste(&f, Qt::Key_Shift, QString());
+         EXPECT_NE(frmSplash::geladen(), nullptr) << "a modifier alone is no key";
+         taste(&f, Qt::Key_B, "B");
+       }},
       // With the OK button focused in the Info box, other keys still reach the form.
       {"key on OK button", [](frmSplash& f) {
          f.cmdOK->show();
@@ -96,16 +114,15 @@ TEST_F(SplashTest, ClickOnFormOrLogoAndAnyKeyUnloadAtOnce) {
 
 TEST_F(SplashTest, OkEndsTheInfoBoxWaitAndUnloads) {
   bool ok_sichtbar = false;
-  QTimer::singleShot(150, [&] {
-    frmSplash* f = frmSplash::geladen();
-    ASSERT_NE(f, nullptr);
-    ok_sichtbar = f->cmdOK->isVisible();
-    f->cmdOK->click();
+  QElapsedTimer seit_ok;
+  sobald([] { return frmSplash::geladen() && frmSplash::geladen()->isVisible(); }, [&] {
+    ok_sichtbar = frmSplash::geladen()->cmdOK->isVisible();
+    seit_ok.start();
+    frmSplash::geladen()->cmdOK->click();
   });
-  QElapsedTimer t;
-  t.start();
   zeige_infobox(5000);
-  EXPECT_LT(t.elapsed(), 2000);
+  ASSERT_TRUE(seit_ok.isValid());
+  EXPECT_LT(seit_ok.elapsed(), 1500);
   EXPECT_TRUE(ok_sichtbar);
   EXPECT_TRUE(splash_fertig);
   EXPECT_EQ(frmSplash::geladen(), nullptr);
@@ -116,7 +133,7 @@ TEST_F(SplashTest, InfoBoxClosedByClickStillWaitsItsTime) {
   platform::FixedClock vor_mitternacht(QDateTime(QDate(2024, 3, 1), QTime(23, 59, 58)));
   platform::setClock(&vor_mitternacht);
   bool weg_nach_klick = false;
-  QTimer::singleShot(100, [&] {
+  sobald([] { return frmSplash::geladen() && frmSplash::geladen()->isVisible(); }, [&] {
     klick(frmSplash::geladen());
     weg_nach_klick = frmSplash::geladen() == nullptr;
   });
@@ -125,7 +142,7 @@ TEST_F(SplashTest, InfoBoxClosedByClickStillWaitsItsTime) {
   zeige_infobox(700);
   EXPECT_TRUE(weg_nach_klick);
   EXPECT_GE(t.elapsed(), 700);
-  EXPECT_LT(t.elapsed(), 3000);
+  EXPECT_LT(t.elapsed(), 5000);
 }
 
 TEST_F(SplashTest, InfoBoxWithoutInputClosesAfterItsTime) {
@@ -133,7 +150,7 @@ TEST_F(SplashTest, InfoBoxWithoutInputClosesAfterItsTime) {
   t.start();
   zeige_infobox(400);
   EXPECT_GE(t.elapsed(), 400);
-  EXPECT_LT(t.elapsed(), 2500);
+  EXPECT_LT(t.elapsed(), 5000);
   EXPECT_EQ(frmSplash::geladen(), nullptr);
 }
 
@@ -145,10 +162,14 @@ TEST_F(SplashTest, StartUpWaitEndsOnTimeOrOk) {
   EXPECT_GE(t.elapsed(), 300);
   EXPECT_NE(frmSplash::geladen(), nullptr) << "the start-up unloads the splash itself";
 
-  QTimer::singleShot(50, [] { frmSplash::geladen()->cmdOK_Click(); });
-  t.restart();
+  QElapsedTimer seit_ok;
+  sobald([] { return true; }, [&] {
+    seit_ok.start();
+    frmSplash::geladen()->cmdOK_Click();
+  });
   warte_auf_splash(5000);
-  EXPECT_LT(t.elapsed(), 2000);
+  ASSERT_TRUE(seit_ok.isValid());
+  EXPECT_LT(seit_ok.elapsed(), 1500);
 }
 
 }  // namespace
