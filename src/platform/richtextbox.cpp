@@ -1,5 +1,8 @@
 #include "platform/richtextbox.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
@@ -12,10 +15,7 @@
 #include <QTextTable>
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/rtf_reader.h"
@@ -27,7 +27,9 @@ namespace {
 
 const char* const kRtfMimeTypes[] = {"text/rtf", "text/richtext", "application/rtf"};
 
-[[noreturn]] void invalidValue() { throw RuntimeError(380, QStringLiteral("Invalid property value")); }
+[[noreturn]] void invalidValue() {
+  throw RuntimeError(380, QStringLiteral("Invalid property value"));
+}
 
 // The box's plain text with the document position of every character: a paragraph end or
 // line break is CR LF, its CR at the break, its LF after it.
@@ -97,7 +99,8 @@ QTextCharFormat keptCharFormat(const QTextCharFormat& f) {
     k.setFontFamilies(QStringList{families.first()});
   if (f.fontPointSize() > 0)
     k.setFontPointSize(f.fontPointSize());
-  else if (f.hasProperty(QTextFormat::FontPixelSize) && f.intProperty(QTextFormat::FontPixelSize) > 0)
+  else if (f.hasProperty(QTextFormat::FontPixelSize) &&
+           f.intProperty(QTextFormat::FontPixelSize) > 0)
     k.setFontPointSize(f.intProperty(QTextFormat::FontPixelSize) * 0.75);
   if (f.hasProperty(QTextFormat::FontWeight))
     k.setFontWeight(f.fontWeight() >= QFont::DemiBold ? QFont::Bold : QFont::Normal);
@@ -196,10 +199,9 @@ void writeFileReplacing(const QString& path, const QByteArray& data) {
   QByteArray temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = QFile::encodeName(info.path() + QLatin1String("/.") + info.fileName() +
-                             QLatin1Char('.') +
-                             QString::number(QRandomGenerator::global()->generate(), 36) +
-                             QLatin1String(".tmp"));
+    temp = QFile::encodeName(
+        info.path() + QLatin1String("/.") + info.fileName() + QLatin1Char('.') +
+        QString::number(QRandomGenerator::global()->generate(), 36) + QLatin1String(".tmp"));
     fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -393,9 +395,12 @@ void RichTextBox::insertFromMimeData(const QMimeData* source) {
     rich = true;
   }
   QTextCursor c = textCursor();
-  if (rich) insertFlattened(c, src);
-  else if (source->hasText()) c.insertText(normalizedPlain(source->text()));
-  else return;
+  if (rich)
+    insertFlattened(c, src);
+  else if (source->hasText())
+    c.insertText(normalizedPlain(source->text()));
+  else
+    return;
   setTextCursor(c);
   ensureCursorVisible();
 }

@@ -59,7 +59,7 @@ struct Font {
 };
 
 enum class Kw {
-  Par, Line, Tab, SoftBreak, Cell, Char, Ignore,
+  Par, Line, Tab, SoftBreak, Cell, Char,
   Bold, Italic, Underline, UnderlineNone, Strike, Hidden, Plain, FontNo, FontSize, Color,
   Pard, AlignLeft, AlignRight, AlignCenter, AlignJustify, LeftIndent, RightIndent, FirstIndent,
   Unicode, UnicodeSkip, Bin, AnsiCodePage, DefaultFont, Charset, Red, Green, Blue,

@@ -34,7 +34,7 @@ class Writer {
     const QFont f = doc.defaultFont();
     defaultFamily_ = cleanFamily(f.family());
     if (defaultFamily_.isEmpty()) defaultFamily_ = QStringLiteral("Arial");
-    defaultPoints_ = f.pointSizeF() > 0 ? f.pointSizeF()
+    defaultPoints_ = f.pointSizeF() > 0  ? f.pointSizeF()
                      : f.pixelSize() > 0 ? f.pixelSize() * 0.75
                                          : 12.0;
   }
@@ -53,8 +53,8 @@ class Writer {
     if (!colors_.isEmpty()) {
       out_ += "{\\colortbl ;";
       for (QRgb c : colors_)
-        out_ += "\\red" + QByteArray::number(qRed(c)) + "\\green" +
-                QByteArray::number(qGreen(c)) + "\\blue" + QByteArray::number(qBlue(c)) + ";";
+        out_ += "\\red" + QByteArray::number(qRed(c)) + "\\green" + QByteArray::number(qGreen(c)) +
+                "\\blue" + QByteArray::number(qBlue(c)) + ";";
       out_ += "}\r\n";
     }
     for (QTextBlock b = doc_.begin(); b.isValid(); b = b.next()) paragraph(b);
@@ -79,15 +79,17 @@ class Writer {
     control("\\pard");
     const QTextBlockFormat bf = block.blockFormat();
     const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
-    if (a & Qt::AlignHCenter) control("\\qc");
-    else if (a & Qt::AlignJustify) control("\\qj");
-    else if (a & Qt::AlignRight) control("\\qr");
+    if (a & Qt::AlignHCenter)
+      control("\\qc");
+    else if (a & Qt::AlignJustify)
+      control("\\qj");
+    else if (a & Qt::AlignRight)
+      control("\\qr");
     const double indentPixels = bf.indent() * doc_.indentWidth();
-    const int left = std::clamp(qRound((bf.leftMargin() + indentPixels) * kTwipsPerPixel), 0,
-                                kMaxIndent);
+    const int left =
+        std::clamp(qRound((bf.leftMargin() + indentPixels) * kTwipsPerPixel), 0, kMaxIndent);
     const int right = std::clamp(qRound(bf.rightMargin() * kTwipsPerPixel), 0, kMaxIndent);
-    const int first =
-        std::clamp(qRound(bf.textIndent() * kTwipsPerPixel), -kMaxIndent, kMaxIndent);
+    const int first = std::clamp(qRound(bf.textIndent() * kTwipsPerPixel), -kMaxIndent, kMaxIndent);
     if (left) control("\\li", left);
     if (right) control("\\ri", right);
     if (first) control("\\fi", first);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
@@ -8,7 +9,6 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextFrame>
-#include <sys/stat.h>
 
 #include "platform/richtextbox.h"
 #include "platform/runtime_error.h"
@@ -144,7 +144,8 @@ TEST(RichTextBox, FindWholeWordAndCase) {
       {QStringLiteral("abc"), 100, {}, -1},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(box.find(c.what, c.start, c.options), c.found) << c.what.toStdString() << " " << c.start;
+    EXPECT_EQ(box.find(c.what, c.start, c.options), c.found)
+        << c.what.toStdString() << " " << c.start;
   box.setSelStart(2);
   box.find(QStringLiteral("abc"));
   EXPECT_EQ(box.selStart(), 2);

@@ -79,10 +79,12 @@ TEST(RtfReader, TextEscapesAndParagraphs) {
 }
 
 TEST(RtfReader, CodePagesFromAnsicpgAndCharset) {
-  EXPECT_EQ(plain("{\\rtf1\\ansi\\ansicpg1250 \\'a3\\'f3d\\'9f}"), QStringLiteral("\u0141\u00f3d\u017a"));
-  EXPECT_EQ(plain("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset238 "
-                  "Arial CE;}{\\f2\\fcharset204 Arial Cyr;}}\\f0\\'a3 \\f1\\'a3 \\f2\\'cf\\'f0\\'e8}"),
-            QStringLiteral("\u00a3 \u0141 \u041f\u0440\u0438"));
+  EXPECT_EQ(plain("{\\rtf1\\ansi\\ansicpg1250 \\'a3\\'f3d\\'9f}"),
+            QStringLiteral("\u0141\u00f3d\u017a"));
+  EXPECT_EQ(
+      plain("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset238 "
+            "Arial CE;}{\\f2\\fcharset204 Arial Cyr;}}\\f0\\'a3 \\f1\\'a3 \\f2\\'cf\\'f0\\'e8}"),
+      QStringLiteral("\u00a3 \u0141 \u041f\u0440\u0438"));
   // Not RTF: Windows-1252 text.
   EXPECT_EQ(plain("Zeile 1\r\nZeile 2 \xfc\rZeile 3\n"),
             QStringLiteral("Zeile 1\r\nZeile 2 \u00fc\r\nZeile 3\r\n"));
@@ -90,12 +92,13 @@ TEST(RtfReader, CodePagesFromAnsicpgAndCharset) {
 
 TEST(RtfReader, CharacterAndParagraphFormats) {
   QTextDocument doc;
-  readRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}{\\f1\\froman Times New Roman;}}"
-          "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}"
-          "\\pard\\qc\\f1\\fs28\\b fett{\\i kursiv}\\b0\\ul unter\\ulnone\\strike durch\\strike0"
-          "\\cf2 rot\\cf0\\par"
-          "\\pard\\li720\\ri360\\fi-360\\qr\\plain normal\\par}",
-          &doc);
+  readRtf(
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil Arial;}{\\f1\\froman Times New Roman;}}"
+      "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}"
+      "\\pard\\qc\\f1\\fs28\\b fett{\\i kursiv}\\b0\\ul unter\\ulnone\\strike durch\\strike0"
+      "\\cf2 rot\\cf0\\par"
+      "\\pard\\li720\\ri360\\fi-360\\qr\\plain normal\\par}",
+      &doc);
   ASSERT_EQ(doc.blockCount(), 2);
   const QTextCharFormat fett = formatOf(doc, 0, QStringLiteral("fett"));
   EXPECT_EQ(fett.fontFamilies().toStringList(), QStringList{QStringLiteral("Times New Roman")});
@@ -140,12 +143,13 @@ TEST(RtfReader, RichEditStyleNotes) {
       "}\r\n";
   RichTextBox box;
   box.setTextRTF(rtf);
-  EXPECT_EQ(box.text(), QStringLiteral("Notizen zum CMD-Kurzbefund vom 03.02.2010 :\r\n"
-                                       "\r\n"
-                                       "Patientin klagt \u00fcber Schmerzen, Heimatort \u0141\u00f3d\u017a.\r\n"
-                                       "\u2022\tPunkt eins\r\n"
-                                       "\u2022\tPunkt zwei\r\n"
-                                       "Bild:  Ende"));
+  EXPECT_EQ(box.text(),
+            QStringLiteral("Notizen zum CMD-Kurzbefund vom 03.02.2010 :\r\n"
+                           "\r\n"
+                           "Patientin klagt \u00fcber Schmerzen, Heimatort \u0141\u00f3d\u017a.\r\n"
+                           "\u2022\tPunkt eins\r\n"
+                           "\u2022\tPunkt zwei\r\n"
+                           "Bild:  Ende"));
   EXPECT_EQ(formatOf(*box.document(), 0, QStringLiteral("Notizen")).fontWeight(), QFont::Bold);
   EXPECT_EQ(formatOf(*box.document(), 2, QStringLiteral("Patientin")).fontWeight(), QFont::Normal);
   EXPECT_EQ(formatOf(*box.document(), 2, QStringLiteral("Patientin")).fontPointSize(), 10);
@@ -178,7 +182,8 @@ TEST(RtfReader, LibreOfficeNotes) {
   ASSERT_EQ(exported.size(), lines.size());
   const QRegularExpression space(QStringLiteral("\\s+"));
   for (int i = 0; i < lines.size(); ++i)
-    EXPECT_EQ(lines[i].split(space, Qt::SkipEmptyParts), exported[i].split(space, Qt::SkipEmptyParts))
+    EXPECT_EQ(lines[i].split(space, Qt::SkipEmptyParts),
+              exported[i].split(space, Qt::SkipEmptyParts))
         << i;
 
   const QTextDocument& doc = *box.document();
@@ -194,8 +199,8 @@ TEST(RtfReader, LibreOfficeNotes) {
 
 // Files on a shared folder may hold anything: deep nesting, unbalanced groups, huge numbers.
 TEST(RtfReader, HostileInputIsReadSafely) {
-  const QByteArray deep = QByteArray("{\\rtf1 a") + QByteArray(100000, '{') + "x" +
-                          QByteArray(100000, '}') + "b}";
+  const QByteArray deep =
+      QByteArray("{\\rtf1 a") + QByteArray(100000, '{') + "x" + QByteArray(100000, '}') + "b}";
   EXPECT_EQ(plain(deep), QStringLiteral("ab"));
   QByteArray nested("{\\rtf1 a");
   for (int i = 0; i < kRtfMaxGroupDepth - 2; ++i) nested += "{";
@@ -205,8 +210,9 @@ TEST(RtfReader, HostileInputIsReadSafely) {
   EXPECT_EQ(plain("{\\rtf1 a{\\b b"), QStringLiteral("ab"));
   EXPECT_EQ(plain("{\\rtf1 a}}}c"), QStringLiteral("a"));
   EXPECT_EQ(plain("{\\rtf1 a\\bin99999999999999 xyz}"), QStringLiteral("a"));
-  EXPECT_EQ(plain("{\\rtf1 \\fs99999999999999999999 \\u99999999999 \\uc99999999 \\li-99999999 a\\'"),
-            QStringLiteral("a"));
+  EXPECT_EQ(
+      plain("{\\rtf1 \\fs99999999999999999999 \\u99999999999 \\uc99999999 \\li-99999999 a\\'"),
+      QStringLiteral("a"));
   EXPECT_EQ(plain("{\\rtf1 \\" + QByteArray(100000, 'x') + " z}"), QStringLiteral("z"));
   EXPECT_EQ(plain(QByteArray("{\\rtf1 a\0b\x01}", 12)), QStringLiteral("ab"));
   EXPECT_EQ(plain(""), QString());

@@ -46,10 +46,11 @@ TEST(RtfWriter, BoldHeadingThenBody) {
   c.insertText(QStringLiteral("Notizen zum CMD-Kurzbefund vom 03.02.2010 :"), bold(true));
   c.insertBlock();
   c.insertText(QStringLiteral("Befund unauff\u00e4llig."), bold(false));
-  EXPECT_EQ(writeRtf(doc), kHead +
-                               "\\pard\\f0\\fs20\\b Notizen zum CMD-Kurzbefund vom 03.02.2010 :\\par\r\n"
-                               "\\pard\\b0 Befund unauff\\'e4llig.\\par\r\n"
-                               "}\r\n");
+  EXPECT_EQ(writeRtf(doc),
+            kHead +
+                "\\pard\\f0\\fs20\\b Notizen zum CMD-Kurzbefund vom 03.02.2010 :\\par\r\n"
+                "\\pard\\b0 Befund unauff\\'e4llig.\\par\r\n"
+                "}\r\n");
 }
 
 TEST(RtfWriter, EmptyDocumentIsOneEmptyParagraph) {
@@ -105,13 +106,14 @@ TEST(RtfWriter, FormatsFontsColoursAndParagraphs) {
   red.setFontStrikeOut(true);
   c.insertText(QStringLiteral("rot"), red);
   c.insertText(QStringLiteral(" normal"), QTextCharFormat());
-  EXPECT_EQ(writeRtf(doc),
-            "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\r\n"
-            "{\\fonttbl{\\f0\\fnil\\fcharset0 Times New Roman;}{\\f1\\fnil\\fcharset0 Arial;}}\r\n"
-            "{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
-            "\\pard\\qc\\f0\\fs28\\i\\ul Titel\\par\r\n"
-            "\\pard\\li720\\fi-360\\f1\\fs20\\i0\\ulnone\\strike\\cf1 rot\\strike0\\cf0  normal\\par\r\n"
-            "}\r\n");
+  EXPECT_EQ(
+      writeRtf(doc),
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\r\n"
+      "{\\fonttbl{\\f0\\fnil\\fcharset0 Times New Roman;}{\\f1\\fnil\\fcharset0 Arial;}}\r\n"
+      "{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
+      "\\pard\\qc\\f0\\fs28\\i\\ul Titel\\par\r\n"
+      "\\pard\\li720\\fi-360\\f1\\fs20\\i0\\ulnone\\strike\\cf1 rot\\strike0\\cf0  normal\\par\r\n"
+      "}\r\n");
 }
 
 // Save, load, save: the same bytes and the same paragraphs, also after many write-backs.
@@ -121,8 +123,8 @@ TEST(RtfRoundTrip, WriteReadWriteIsStable) {
   const QByteArray sources[] = {
       lo.readAll(),
       "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 a\\par\\par\\par}",  // trailing empty paragraphs
-      "{\\rtf1\\ansi x}",                                               // no \\par at all
-      "{\\rtf1\\ansi\\par}",                                            // one empty paragraph
+      "{\\rtf1\\ansi x}",                                             // no \\par at all
+      "{\\rtf1\\ansi\\par}",                                          // one empty paragraph
       "{\\rtf1\\ansi}",
   };
   for (const QByteArray& src : sources) {
@@ -166,9 +168,10 @@ TEST(RtfInterop, UnrtfReadsOurText) {
   if (unrtf.isEmpty()) GTEST_SKIP() << "unrtf is not installed (Debian package unrtf)";
   RichTextBox box;
   box.document()->setDefaultFont(QFont(QStringLiteral("Arial"), 10));
-  box.setText(QStringLiteral("Notizen zum CMD-Kurzbefund vom 03.02.2010 :\r\n\r\n"
-                             "Patientin klagt \u00fcber Knacken; Wei\u00df {rechts} \\ links.\r\n"
-                             "\u0141\u00f3d\u017a\r\nEnde"));
+  box.setText(
+      QStringLiteral("Notizen zum CMD-Kurzbefund vom 03.02.2010 :\r\n\r\n"
+                     "Patientin klagt \u00fcber Knacken; Wei\u00df {rechts} \\ links.\r\n"
+                     "\u0141\u00f3d\u017a\r\nEnde"));
   box.setSelStart(0);
   box.setSelLength(43);
   box.setSelBold(true);
