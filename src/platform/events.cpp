@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -37,6 +38,8 @@ void FocusTracker::focusChanged(QWidget*, QWidget* now) {
   // Popups, menus, dialogs and message boxes are other windows: the focus there is no
   // change of the main window's controls, and coming back from them is none either.
   if (!now || !window_ || now->window() != window_) return;
+  // The menu bar takes the focus while it is driven by keys; it is no control.
+  if (qobject_cast<QMenuBar*>(now)) return;
   QWidget* control = controlOf(now);
   QWidget* previous = current_;
   if (control == previous) return;

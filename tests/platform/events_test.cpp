@@ -104,6 +104,15 @@ TEST_F(EventsTest, PopupsMenusAndBoxesAreNoFocusChange) {
   ASSERT_TRUE(menu->isVisible());
   menu->close();
   GuiHarness_warte(20);
+  // The menu bar driven by keys (Alt, then the arrows) and left with Escape.
+  fenster.menuBar()->setFocus(Qt::ShortcutFocusReason);
+  fenster.menuBar()->setActiveAction(menu->menuAction());
+  GuiHarness_warte(20);
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  if (QWidget* offen = QApplication::activePopupWidget()) QApplication::sendEvent(offen, &esc);
+  GuiHarness_warte(20);
+  QApplication::sendEvent(fenster.menuBar(), &esc);
+  GuiHarness_warte(20);
   EXPECT_TRUE(log.isEmpty()) << log.join(" ").toStdString();
   EXPECT_EQ(fokus->current(), combo);
 }

@@ -4,9 +4,13 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/events.h"
+#include "platform/richtextbox.h"
+#include "platform/video.h"
 
 class QAction;
 class QCheckBox;
@@ -22,11 +26,6 @@ class QStatusBar;
 class QTabWidget;
 class QTextEdit;
 class QTimer;
-
-namespace platform {
-class RichTextBox;
-class VideoPlayer;
-}
 
 // ---------------------------------------------------------------------------------------
 // Guard flags: the program's own changes of controls are not user input while they are set.
