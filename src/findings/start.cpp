@@ -1,0 +1,123 @@
+#include "findings/start.h"
+
+#include <QChar>
+
+#include "datastore/DB_Interface.h"
+#include "datastore/dbpfad.h"
+#include "datastore/schritt_loesung.h"
+#include "findings/patientenliste.h"
+#include "platform/app.h"
+#include "platform/messagebox.h"
+#include "support/ShowErrMsg.h"
+#include "support/ShowOpenDialog.h"
+#include "support/helpers.h"
+
+namespace {
+
+const QString P = QStringLiteral("PERSON");
+const QString C1 = QStringLiteral("CMDDAT1");
+const QString C2 = QStringLiteral("CMDDAT2");
+const QString kLoesung = QStringLiteral("Programmteil");
+
+QString text(const QString& wert) { return wert.isNull() ? QStringLiteral("") : wert; }
+
+QString datnummer(const QString& tabelle) {
+  return text(datenbank().hole_datum(tabelle, "Datnummer")).trimmed();
+}
+
+bool tabellen_vorhanden(const QString& ordner) {
+  // All three are tested, as a missing one may be reported by the file system late.
+  const bool person = dateivorhanden(ordner + QStringLiteral("person.fct"));
+  const bool cmddat1 = dateivorhanden(ordner + QStringLiteral("cmddat1.fct"));
+  const bool cmddat2 = dateivorhanden(ordner + QStringLiteral("cmddat2.fct"));
+  return person && cmddat1 && cmddat2;
+}
+
+// The walk of the patient selection: from the first record forward until the Datnummer
+// text equals PERSON's or the last record is reached.
+void gehe_zu_datnummer(const QString& tabelle, const QString& nummer) {
+  DB_Interface& db = datenbank();
+  db.erster_satz(tabelle);
+  while (datnummer(tabelle) != nummer && !db.end_of_file(tabelle)) db.naechster_satz(tabelle);
+}
+
+}  // namespace
+
+void richte_befundtabellen_aus() {
+  DB_Interface& db = datenbank();
+  const QString nummer = datnummer(P);
+  gehe_zu_datnummer(C1, nummer);
+  gehe_zu_datnummer(C2, nummer);
+  const bool c1_fehlt = datnummer(C1) != nummer;
+  const bool c2_fehlt = datnummer(C2) != nummer;
+  if (!c1_fehlt && !c2_fehlt) return;
+
+  dbases* person = db.tabelle(P);
+  const int32_t satz = person->RecordNumber();
+  bool hat_zahl = false;
+  lies_zahl(nummer, &hat_zahl);
+  if (satz >= 1 && satz <= person->NoRecords() && hat_zahl) {
+    // Adds the missing findings records (or stands on none when this copy may not write),
+    // then puts PERSON back on its record in case another one carries the same number.
+    db.synchronisiere_datenbanken(lies_satznummer(nummer));
+    db.gehe_zu_satz(P, satz);
+    return;
+  }
+  // No PERSON record, or one without a number: nothing to tie findings to.
+  if (c1_fehlt) db.tabelle(C1)->kein_satz();
+  if (c2_fehlt) db.tabelle(C2)->kein_satz();
+}
+
+bool open_database() {
+  const QString label = QStringLiteral("Module2: Sub open_database");
+  const auto schritt = [&](auto&& f) { return schritt_mit_loesung(label, kLoesung, f); };
+  bool vorhanden = true;
+  schritt([&] { vorhanden = ueberpruefe_datenbanken(dbpfad); });
+  if (!vorhanden) return false;
+  DB_Interface& db = datenbank();
+  schritt([&] {
+    pathcomplete(dbpfad);
+    db.oeffne_datenbank(P, dbpfad + QStringLiteral("person.fct"));
+  });
+  schritt([&] { db.erster_satz(P); });
+  schritt([&] { db.oeffne_datenbank(C1, dbpfad + QStringLiteral("cmddat1.fct")); });
+  schritt([&] { db.oeffne_datenbank(C2, dbpfad + QStringLiteral("cmddat2.fct")); });
+  schritt([&] { richte_befundtabellen_aus(); });
+  schritt([&] { merke_satznummern(); });
+  return true;
+}
+
+bool ueberpruefe_datenbanken(QString& ordner) {
+  const QString label = QStringLiteral("Module2: Sub ueberpruefe_datenbanken");
+  bool vorhanden = false;
+  schritt_mit_loesung(label, kLoesung, [&] {
+    pathcomplete(ordner);
+    vorhanden = tabellen_vorhanden(ordner);
+  });
+  if (vorhanden) return true;
+  schritt_mit_loesung(label, kLoesung, [&] { hole_datenbankname(ordner); });
+  schritt_mit_loesung(label, kLoesung, [&] { vorhanden = tabellen_vorhanden(ordner); });
+  if (vorhanden) return true;
+  schritt_mit_loesung(label, kLoesung, [] {
+    platform::msgBox(QStringLiteral("Das Programm kann die drei Datenbanken person, cmddat1 und "
+                                    "cmddat2 nicht finden. Deshalb bricht es jetzt ab."),
+                     platform::MsgButtons::OK, platform::MsgIcon::None, platform::appTitle());
+  });
+  programm_abbrechen();
+  return false;
+}
+
+void hole_datenbankname(QString& ordner) {
+  schritt_mit_loesung(QStringLiteral("Module2: Sub hole_datenbankname"), kLoesung, [&] {
+    const QChar nul(u'\0');
+    QString filter = QStringLiteral("Trelvano Datenbank (per*.fct)") + nul +
+                     QStringLiteral("per*.fct") + nul + QStringLiteral("All Files (*.*)") + nul +
+                     QStringLiteral("*.*") + nul;
+    int32_t flags = 5;
+    QString anfang = platform::programFolder();
+    QString titel = QStringLiteral("Bitte wählen Sie die Datenbank") + QStringLiteral("person") +
+                    QStringLiteral(" aus");
+    const QString gewaehlt = ShowOpenDialog(filter, flags, anfang, titel);
+    if (!gewaehlt.trimmed().isEmpty()) ordner = nurpfad(gewaehlt);
+  });
+}

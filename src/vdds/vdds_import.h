@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Takeover of a patient that a practice program hands over on the command line: the path of
+// a VDDS patient file whose section "Patient" names the patient.
+
+// The arguments after the program's name; by default the application's own.
+QStringList kommandozeile();
+// Tests: stands in for the application's arguments; nullopt: the application's again.
+void setze_kommandozeile(std::optional<QStringList> argumente);
+
+// The patient file the command line names: the first argument when it names an existing
+// file as a whole (a path with blanks), else the first blank-separated token of the command
+// line with TABs and double quotes counted as blanks. Empty for an empty command line.
+QString vdds_dateiname(const QStringList& argumente);
+
+// The start-up entry. When the command line names an existing patient file, its patient is
+// taken over and uebergabe becomes its patient-box entry; empty when the patient could not be
+// taken over or the named file does not exist. Left unchanged for an empty command line and
+// for a file without a section "Patient". Always false.
+bool pruefe_kommandozeile(QString& uebergabe);
+
+// Reads the patient file, writes the acknowledgement (READY=1, ERRORLEVEL=0) into it first,
+// then makes the patient's PERSON record current: the record with the file's PATID, else a
+// free or new record set filled from the file. False when the patient is not current
+// afterwards: this copy may not write (the user is told) or no record set could be made.
+bool lies_vdds_patientendatei(const QString& datei);
+
+// Whether a PERSON record has this Patnr (trimmed, exact); it is then the current record. An
+// empty number never matches. Not found: the tables return to the records current at the
+// call.
+bool suche_patnr(const QString& patnr);
+
+// The date text DDMMYYYY from its parts: day and month trimmed, one digit gets a leading "0",
+// empty, "0" or "00" become "01"; the year is kept as given, cut to its last four
+// characters, and "1983" when empty.
+QString mach_datum(const QString& tag, const QString& monat, const QString& jahr);

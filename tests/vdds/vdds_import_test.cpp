@@ -1,0 +1,247 @@
+#include "vdds/vdds_import.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "datastore/DB_Interface.h"
+#include "fixtures/gui_harness.h"
+#include "vdds/vdds_ini.h"
+
+namespace {
+
+const QString P = QStringLiteral("PERSON");
+
+// A patient file as practice programs write it: a comment, the patient section in capitals,
+// another program's section after a blank line, CR LF line ends, Windows-1252.
+QByteArray patientendatei(const QByteArray& patid, const QByteArray& abschnitt = "[PATIENT]",
+                          const QByteArray& geschlecht = "m") {
+  QByteArray b = "; Uebergabe aus der Praxisverwaltung\r\n" + abschnitt + "\r\n";
+  if (!patid.isNull()) b += "PATID=" + patid + "\r\n";
+  b += "LASTNAME=M\xFCller\r\n"
+       "FIRSTNAME=Hans\r\n"
+       "TITLE=Dr.\r\n"
+       "BIRTHDAY=19590317\r\n"
+       "SEX=" + geschlecht + "\r\n"
+       "SALUTATION=Herrn\r\n"
+       "STREET=Hauptstra\xDF" "e 5\r\n"
+       "CITY=K\xF6ln\r\n"
+       "ZIP=50667\r\n"
+       "\r\n"
+       "[PRAXIS]\r\n"
+       "NAME=Zahnarztpraxis\r\n";
+  return b;
+}
+
+// What the acknowledgement makes of it: two lines after the section's last entry.
+QByteArray quittiert(const QByteArray& datei) {
+  QByteArray b = datei;
+  b.replace("ZIP=50667\r\n", "ZIP=50667\r\nREADY=1\r\nERRORLEVEL=0\r\n");
+  return b;
+}
+
+class VddsImport : public GuiHarness {
+ protected:
+  void SetUp() override {
+    GuiHarness::SetUp();
+    vdds_ini = cIniFile();
+    Satz albers{.datnummer = "1", .nachname = "Albers", .vorname = "Anna", .patnr = "100"};
+    Satz berg{.datnummer = "2", .nachname = "Berg", .vorname = "Bernd"};  // no Patnr
+    Satz mueller{.datnummer = "3", .nachname = QStringLiteral("Müller"), .vorname = "Hans",
+                 .patnr = "4711"};
+    schreibeTabellen({albers, berg, mueller});
+    oeffneTabellen();
+    QDir(programmordner()).mkpath("../vdds");
+  }
+  void TearDown() override {
+    setze_kommandozeile(std::nullopt);
+    vdds_ini = cIniFile();
+    GuiHarness::TearDown();
+  }
+
+  QString vddsdatei(const QString& name, const QByteArray& inhalt) {
+    const QString pfad = programmordner() + "/../vdds/" + name;
+    QDir().mkpath(QFileInfo(pfad).absolutePath());
+    QFile f(pfad);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(inhalt);
+    return QDir::cleanPath(QFileInfo(pfad).absoluteFilePath());
+  }
+  static QByteArray inhalt(const QString& pfad) {
+    QFile f(pfad);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
+  }
+  // The start-up's call with these arguments.
+  QString uebernimm(const QStringList& argumente, const QString& vorher = "vorher") {
+    setze_kommandozeile(argumente);
+    QString uebergabe = vorher;
+    EXPECT_FALSE(pruefe_kommandozeile(uebergabe));
+    return uebergabe;
+  }
+  QByteArray tabellen() const {
+    return bytes("person.fct") + bytes("cmddat1.fct") + bytes("cmddat2.fct");
+  }
+};
+
+TEST(MachDatum, PiecesBecomeDdmmyyyy) {
+  struct Fall {
+    QString tag, monat, jahr, datum;
+  };
+  for (const Fall& f : {Fall{"17", "03", "1959", "17031959"}, Fall{"5", "", "1959", "05011959"},
+                        Fall{" 7 ", "0", "12345", "07012345"}, Fall{"00", "1", "", "01011983"},
+                        // leer1 pieces of a missing BIRTHDAY: the year keeps its blank
+                        Fall{" ", " ", " ", "0101 "}, Fall{"3", "4", "59", "030459"}})
+    EXPECT_EQ(mach_datum(f.tag, f.monat, f.jahr), f.datum)
+        << f.tag.toStdString() << "|" << f.monat.toStdString() << "|" << f.jahr.toStdString();
+}
+
+TEST_F(VddsImport, CommandLineNamesThePatientFile) {
+  const QString datei = vddsdatei("pat.ini", patientendatei("100", "[patient]"));
+  const QString mit_blank = vddsdatei("mit blank/pat.ini", patientendatei("100"));
+  const QString ohne = vddsdatei("andere.ini", "[Praxis]\r\nPATID=100\r\n");
+  const QString albers = "Albers, Anna";
+  struct Fall {
+    const char* was;
+    QStringList argumente;
+    QString erwartet;
+  };
+  const Fall faelle[] = {
+      {"none", {}, "vorher"},
+      {"blanks only", {"   "}, "vorher"},
+      {"quoted", {'"' + datei + '"'}, albers},
+      {"TAB after the name", {datei + "\t/x"}, albers},
+      {"extra tokens", {datei, "extra", "tokens"}, albers},
+      {"a path with a blank as one argument", {mit_blank}, albers},
+      {"a quoted path with a blank is cut at the blank", {'"' + mit_blank + '"'}, ""},
+      {"missing file", {datei + ".fehlt"}, ""},
+      {"a folder is no file", {QFileInfo(datei).absolutePath()}, ""},
+      {"no section Patient", {ohne}, "vorher"},
+  };
+  for (const Fall& f : faelle) {
+    vdds_ini = cIniFile();
+    EXPECT_EQ(uebernimm(f.argumente), f.erwartet) << f.was;
+  }
+  EXPECT_EQ(inhalt(ohne), "[Praxis]\r\nPATID=100\r\n");
+
+  // A relative name is the working folder's file, not one in the Windows folder.
+  const QString vorher = QDir::currentPath();
+  QDir::setCurrent(QFileInfo(datei).absolutePath());
+  vdds_ini = cIniFile();
+  EXPECT_EQ(uebernimm({"pat.ini"}), albers);
+  QDir::setCurrent(vorher);
+}
+
+TEST_F(VddsImport, NewPatientIsStoredFromTheFileAndTakenOnlyOnce) {
+  const QByteArray original = patientendatei("4712");
+  const QString datei = vddsdatei("neu.ini", original);
+  const int vorher = int(lies("person.fct").size());
+
+  EXPECT_EQ(uebernimm({datei}), QStringLiteral("Müller, Hans"));
+  EXPECT_EQ(inhalt(datei), quittiert(original)) << "the acknowledgement is the only change";
+
+  const auto person = lies("person.fct");
+  ASSERT_EQ(int(person.size()), vorher + 1);
+  const auto& neu = person.back();
+  EXPECT_EQ(neu["DATNUMMER"], "4");
+  EXPECT_EQ(neu["ANREDE"], "Herr");
+  EXPECT_EQ(neu["GEEHRTER"], "Dr.");
+  EXPECT_EQ(neu["VORNAME"], "Hans");
+  EXPECT_EQ(neu["NACHNAME"], QStringLiteral("Müller"));
+  EXPECT_EQ(neu["STRASSE"], QStringLiteral("Hauptstraße 5"));
+  EXPECT_EQ(neu["PLZ"], "50667");
+  EXPECT_EQ(neu["ORT"], QStringLiteral("Köln"));
+  EXPECT_EQ(neu["PATNR"], "4712");
+  EXPECT_EQ(neu["GEBDATUM"], "17031959");
+  EXPECT_EQ(neu["UNTDATUM"], "05032010");  // the harness clock's day
+  EXPECT_EQ(lies("cmddat1.fct").back()["DATNUMMER"], "4");
+  EXPECT_EQ(lies("cmddat2.fct").back()["DATNUMMER"], "4");
+  EXPECT_EQ(datenbank().hole_datum(P, "Patnr"), "4712");
+
+  // The next start with the same file finds the patient and appends nothing.
+  const QByteArray danach = tabellen();
+  const QByteArray quittung = inhalt(datei);
+  vdds_ini = cIniFile();
+  datenbank().erster_satz(P);
+  EXPECT_EQ(uebernimm({datei}), QStringLiteral("Müller, Hans"));
+  EXPECT_EQ(tabellen(), danach);
+  EXPECT_EQ(inhalt(datei), quittung);
+}
+
+TEST_F(VddsImport, SexGivesTheSalutation) {
+  int patid = 5000;
+  for (const auto& [sex, anrede] : {std::pair<QByteArray, QString>{"M", "Herr"}, {"m", "Herr"},
+                                    {"w", "Frau"}, {"", "Frau"}, {"mann", "Frau"}}) {
+    vdds_ini = cIniFile();
+    const QString datei =
+        vddsdatei("sex.ini", patientendatei(QByteArray::number(++patid), "[Patient]", sex));
+    uebernimm({datei});
+    EXPECT_EQ(lies("person.fct").back()["ANREDE"], anrede) << sex.constData();
+  }
+}
+
+TEST_F(VddsImport, ExistingPatidSelectsThatPatientAndChangesNoTable) {
+  const QByteArray original = patientendatei("4711");
+  const QString datei = vddsdatei("da.ini", original);
+  const QByteArray vorher = tabellen();
+  EXPECT_EQ(uebernimm({datei}), QStringLiteral("Müller, Hans"));
+  EXPECT_EQ(datenbank().hole_datum(P, "Datnummer"), "3");
+  EXPECT_EQ(tabellen(), vorher);
+  EXPECT_EQ(inhalt(datei), quittiert(original));
+}
+
+TEST_F(VddsImport, EmptyPatidNeverMatchesAPatientWithoutNumber) {
+  const QString datei = vddsdatei("ohne.ini", patientendatei(QByteArray()));
+  EXPECT_EQ(uebernimm({datei}), QStringLiteral("Müller, Hans"));
+  const auto person = lies("person.fct");
+  ASSERT_EQ(person.size(), 4u);
+  EXPECT_EQ(person[1]["NACHNAME"], "Berg") << "the patient without number stays as he was";
+  EXPECT_EQ(person[3]["PATNR"], "");
+  EXPECT_EQ(datenbank().hole_datum(P, "Datnummer"), "4");
+}
+
+TEST_F(VddsImport, WhileAnotherCopyHoldsTheLockNothingIsAppendedAndTheUserIsTold) {
+  erlaubeSchreiben(false);
+  const QByteArray original = patientendatei("4712");
+  const QString datei = vddsdatei("neu.ini", original);
+  const QByteArray vorher = tabellen();
+  datenbank().gehe_zu_satz(P, 2);
+  boxen.answer(platform::MsgResult::OK);
+
+  EXPECT_EQ(uebernimm({datei}), "") << "no other patient stands in for the handed-over one";
+  EXPECT_EQ(tabellen(), vorher);
+  EXPECT_EQ(inhalt(datei), quittiert(original)) << "acknowledged all the same";
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  const auto& box = boxen.requests()[0];
+  EXPECT_EQ(box.text, QStringLiteral("Die Datenbanken sind gesperrt, deshalb kann der "
+                                     "übergebene Patient nicht übernommen werden."));
+  EXPECT_EQ(box.title, "Trelvano");
+  EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);
+  EXPECT_EQ(datenbank().hole_datum(P, "Nachname"), "Berg");
+
+  // A patient that is there is taken over without a word.
+  vdds_ini = cIniFile();
+  EXPECT_EQ(uebernimm({vddsdatei("da.ini", patientendatei("100"))}), "Albers, Anna");
+  EXPECT_EQ(boxen.requests().size(), 1u);
+}
+
+TEST_F(VddsImport, SuchePatnrTakesTheFirstMatchOrLeavesTheRecordsWhereTheyWere) {
+  DB_Interface& db = datenbank();
+  db.gehe_zu_satz(P, 2);
+  EXPECT_FALSE(suche_patnr("999"));
+  EXPECT_FALSE(suche_patnr(""));
+  EXPECT_EQ(db.hole_datum(P, "Nachname"), "Berg");
+  EXPECT_EQ(db.hole_datum("CMDDAT2", "Datnummer"), "1") << "CMDDAT2 still where it stood";
+
+  // A second record with the same number: the first one in file order wins.
+  db.tabelle(P)->Go(-5);
+  db.schreibe_datum(P, "Datnummer", "9");
+  db.schreibe_datum(P, "Nachname", "Zweiter");
+  db.schreibe_datum(P, "Patnr", "4711");
+  db.schreibe_gesamt(P);
+  EXPECT_TRUE(suche_patnr(" 4711 "));
+  EXPECT_EQ(db.hole_datum(P, "Nachname"), QStringLiteral("Müller"));
+  EXPECT_EQ(satzzeiger_person, 3);
+}
+
+}  // namespace
