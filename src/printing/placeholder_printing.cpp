@@ -1,1 +1,0 @@
-// The printing subsystem's first files land here.
