@@ -1,0 +1,317 @@
+#include "findings/patientendaten.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <new>
+
+#include "datastore/DB_Interface.h"
+#include "datastore/dbpfad.h"
+#include "findings/datum.h"
+#include "mainwindow/form/frmHaupt.h"
+#include "platform/clock.h"
+#include "platform/events.h"
+#include "platform/richtextbox.h"
+#include "support/ShowErrMsg.h"
+#include "support/helpers.h"
+
+namespace {
+
+const QString kPerson = QStringLiteral("PERSON");
+constexpr const char* kSchreibe = "Module1: Sub schreibe_patientendaten_zurueck";
+constexpr const char* kFuelle = "Module1: Sub fuelle_patientendaten";
+constexpr const char* kLeere = "Module1: Sub leere_felder";
+
+// One step of an operation: a runtime error is reported under the operation's label and
+// the operation goes on with its next step.
+template <class F>
+bool schritt_pd(const char* label, F&& step) {
+  const QString l = QString::fromUtf8(label);
+  const QString loesung = QStringLiteral("Programmteil");
+  try {
+    step();
+    return true;
+  } catch (const platform::RuntimeError& e) {
+    melde_fehler(e, l, loesung);
+  } catch (const std::bad_alloc&) {
+    melde_fehler(platform::RuntimeError(7), l, loesung);
+  } catch (const std::exception& e) {
+    melde_fehler(platform::RuntimeError(51, QString::fromLocal8Bit(e.what())), l, loesung);
+  }
+  return false;
+}
+
+// The path of a notes file whose load failed at the last fill. Saving over it would replace
+// notes nobody has seen with whatever the box holds, so the write-back leaves that file
+// alone until a fill loads it (or another file) again.
+QString& ungeladene_notizdatei() {
+  static QString pfad;
+  return pfad;
+}
+
+platform::RichTextBox& notizbox() {
+  auto* box = qobject_cast<platform::RichTextBox*>(fhauptform->txtnotizen);
+  if (!box) throw platform::RuntimeError(91);
+  return *box;
+}
+
+QString boxtext(const QComboBox* box) { return box->currentText(); }
+
+// The box text as written to a field: an empty text becomes one blank.
+QString feldwert(const QLineEdit* box) {
+  QString t = box->text();
+  return leer1(t);
+}
+
+// The stored value as shown in a text box: one blank when empty or missing.
+QString anzeigewert(const QString& feld) {
+  QString wert = datenbank().hole_datum(kPerson, feld);
+  return leer1(wert);
+}
+
+struct Textfeld {
+  const char* feld;
+  QLineEdit* frmHaupt::*box;
+};
+// The text boxes in the order the write-back and the fill handle them.
+constexpr Textfeld kTextfelder[] = {
+    {"Geehrter", &frmHaupt::txt_titel},   {"Vorname", &frmHaupt::txt_vorname},
+    {"Nachname", &frmHaupt::txt_nachname}, {"Strasse", &frmHaupt::txt_strasse},
+    {"PLZ", &frmHaupt::txt_plz},           {"Ort", &frmHaupt::txt_ort},
+    {"Patnr", &frmHaupt::txt_patnr}};
+
+// Day, month and year boxes of one date, and its field.
+struct Datumsfeld {
+  const char* feld;
+  QComboBox* frmHaupt::*tag;
+  QComboBox* frmHaupt::*monat;
+  QComboBox* frmHaupt::*jahr;
+};
+constexpr Datumsfeld kGeburt = {"gebdatum", &frmHaupt::cbo_geb_tag, &frmHaupt::cbo_geb_monat,
+                                &frmHaupt::cbo_geb_jahr};
+constexpr Datumsfeld kUntersuchung = {"untdatum", &frmHaupt::cbo_unt_tag,
+                                      &frmHaupt::cbo_unt_monat, &frmHaupt::cbo_unt_jahr};
+
+QString datumstext(const Datumsfeld& d) {
+  frmHaupt* f = fhauptform;
+  return setze_datum_zusammen(boxtext(f->*d.tag), boxtext(f->*d.monat), boxtext(f->*d.jahr));
+}
+
+void zeige_datum(const Datumsfeld& d) {
+  frmHaupt* f = fhauptform;
+  QString tag = QStringLiteral("01"), monat = QStringLiteral("01"), jahr = QStringLiteral("1901");
+  if (!leer(datenbank().hole_datum(kPerson, QString::fromLatin1(d.feld))).isEmpty())
+    zerlege_datum(datenbank().hole_datum(kPerson, QString::fromLatin1(d.feld)), tag, monat, jahr);
+  platform::setComboText(f->*d.tag, tag);
+  platform::setComboText(f->*d.monat, monat);
+  platform::setComboText(f->*d.jahr, jahr);
+}
+
+// Surname, ", ", title, " ", first name, with runs of blanks collapsed.
+QString name_mit_titel(bool leer_als_blank) {
+  frmHaupt* f = fhauptform;
+  QString nachname = f->txt_nachname->text(), titel = f->txt_titel->text().trimmed(),
+          vorname = f->txt_vorname->text();
+  if (leer_als_blank) {
+    nachname = leer1(nachname);
+    titel = leer1(titel);
+    vorname = leer1(vorname);
+  }
+  return nachname + QStringLiteral(", ") + titel + QStringLiteral(" ") + vorname;
+}
+
+void setze_notizflagge(const QString& ohne_notizen) {
+  fhauptform->sta_linie->setPanelText(2, notizen_vorhanden() ? QStringLiteral("NOTIZ")
+                                                             : ohne_notizen);
+}
+
+// A file name character that could leave the folder or that Windows file systems refuse.
+bool verbotenes_zeichen(QChar c) {
+  return c.unicode() < 0x20 || c.unicode() == 0x7f ||
+         QStringLiteral("/\\:*?\"<>|").contains(c);
+}
+
+}  // namespace
+
+QString notizdateiname(const QString& nachname, const QString& geb_tag, const QString& geb_monat,
+                       const QString& geb_jahr, const QString& unt_tag, const QString& unt_monat,
+                       const QString& unt_jahr) {
+  // Each part as the stored date text has it, so that the file found by a fill (boxes split
+  // from the stored date) is the one the write-back saved (boxes as the user typed them).
+  // The stored text is the three parts side by side; the neutral parts "01" and "2000" are
+  // cut off again.
+  auto teile = [](const QString& t, const QString& m, const QString& j) {
+    const QString jahr = setze_datum_zusammen(QStringLiteral("01"), QStringLiteral("01"), j).mid(4);
+    const QString monat =
+        setze_datum_zusammen(QStringLiteral("01"), m, QStringLiteral("2000")).mid(2).chopped(4);
+    const QString tag =
+        setze_datum_zusammen(t, QStringLiteral("01"), QStringLiteral("2000")).chopped(6);
+    return jahr + monat + tag;
+  };
+  QString name = nachname.trimmed() + teile(geb_tag, geb_monat, geb_jahr) +
+                 teile(unt_tag, unt_monat, unt_jahr) + QStringLiteral(".rtf");
+  for (QChar& c : name)
+    if (verbotenes_zeichen(c)) c = QLatin1Char('_');
+  // With those characters gone the name is one entry of the folder; refuse anything else.
+  if (name == QLatin1String(".") || name == QLatin1String("..") ||
+      QFileInfo(name).fileName() != name || QDir::cleanPath(QStringLiteral("d/") + name) !=
+                                                QStringLiteral("d/") + name)
+    return QString();
+  return name;
+}
+
+QString notizdateiname() {
+  frmHaupt* f = fhauptform;
+  return notizdateiname(f->txt_nachname->text(), boxtext(f->cbo_geb_tag),
+                        boxtext(f->cbo_geb_monat), boxtext(f->cbo_geb_jahr),
+                        boxtext(f->cbo_unt_tag), boxtext(f->cbo_unt_monat),
+                        boxtext(f->cbo_unt_jahr));
+}
+
+QString notizdatei() {
+  const QString name = notizdateiname();
+  if (name.isEmpty()) return QString();
+  return pathcomplete(dbpfad) + name;
+}
+
+QString patientenzeile() {
+  QString zeile = (fhauptform->opt_herrfrau[1]->isChecked() ? QStringLiteral("Patient: ")
+                                                             : QStringLiteral("Patientin: ")) +
+                  name_mit_titel(true);
+  return doppelt(zeile);
+}
+
+void setze_notizueberschrift() {
+  QLabel* l = fhauptform->lblueberschrift_notizen;
+  l->setText(QStringLiteral(" Notizen zu ") + name_mit_titel(false));
+  QString caption = l->text();
+  l->setText(doppelt(caption));
+}
+
+bool notizen_vorhanden() { return !notizbox().text().trimmed().isEmpty(); }
+
+void schreibe_patientendaten_zurueck() {
+  frmHaupt* f = fhauptform;
+  bool leer_name = false;
+  schritt_pd(kSchreibe, [&] {
+    leer_name = f->txt_vorname->text().trimmed().isEmpty() ||
+                f->txt_nachname->text().trimmed().isEmpty();
+  });
+  if (leer_name) return;
+
+  DB_Interface& db = datenbank();
+  schritt_pd(kSchreibe, [&] {
+    db.schreibe_datum(kPerson, QStringLiteral("Anrede"),
+                      f->opt_herrfrau[0]->isChecked() ? QStringLiteral("Frau")
+                                                      : QStringLiteral("Herr"));
+  });
+  for (const Textfeld& t : kTextfelder)
+    schritt_pd(kSchreibe, [&] {
+      db.schreibe_datum(kPerson, QString::fromLatin1(t.feld), feldwert(f->*t.box));
+    });
+  for (const Datumsfeld* d : {&kGeburt, &kUntersuchung})
+    schritt_pd(kSchreibe, [&] {
+      db.schreibe_datum(kPerson, QString::fromLatin1(d->feld), datumstext(*d));
+    });
+
+  QString name;
+  const bool name_gueltig = schritt_pd(kSchreibe, [&] {
+    name = notizdateiname();
+    if (name.isEmpty()) throw platform::RuntimeError(52);  // bad file name
+  });
+  if (name_gueltig) {
+    schritt_pd(kSchreibe, [&] {
+      db.schreibe_datum(QStringLiteral("CMDDAT1"), QStringLiteral("TWWW11"), name.trimmed());
+    });
+    schritt_pd(kSchreibe, [&] {
+      // Like the tables, the notes are written only by the copy that may write; the box
+      // saves through a temporary file and a rename.
+      const QString pfad = pathcomplete(dbpfad) + name;
+      if (pfad == ungeladene_notizdatei()) return;
+      if (db.darf_schreiben()) notizbox().saveFile(pfad);
+    });
+  }
+  schritt_pd(kSchreibe, [&] { setze_notizflagge(QString(QLatin1String(""))); });
+  schritt_pd(kSchreibe, [&] { f->sta_linie->setPanelText(1, patientenzeile()); });
+  schritt_pd(kSchreibe, [] { speichere_zeitpunkt(); });
+  for (const char* tabelle : {"PERSON", "CMDDAT1", "CMDDAT2"})
+    schritt_pd(kSchreibe, [&] { db.schreibe_gesamt(QString::fromLatin1(tabelle)); });
+}
+
+void fuelle_patientendaten() {
+  frmHaupt* f = fhauptform;
+  DB_Interface& db = datenbank();
+  wird_gefuellt = true;
+  schritt_pd(kFuelle, [&] {
+    meldetext(QStringLiteral("fuelle_patientendaten"));
+    meldetext(QStringLiteral("Herr / Frau"));
+    meldetext(QStringLiteral("Ein Datenbankzugriff aud PERSON"));
+    meldetext(QStringLiteral("Anrede ist:...") + db.hole_datum(kPerson, QStringLiteral("Anrede")));
+    meldetext(QStringLiteral("Der Datensatz ist:") +
+              db.hole_datum(kPerson, QStringLiteral("Nachname")));
+    meldungen_an = false;
+  });
+  schritt_pd(kFuelle, [&] {
+    // Only "Frau" exactly; anything else, a blank included, is "Herr".
+    if (anzeigewert(QStringLiteral("Anrede")) == QLatin1String("Frau"))
+      f->opt_herrfrau[0]->setChecked(true);
+    else
+      f->opt_herrfrau[1]->setChecked(true);
+  });
+  for (const Textfeld& t : kTextfelder)
+    schritt_pd(kFuelle, [&] { (f->*t.box)->setText(anzeigewert(QString::fromLatin1(t.feld))); });
+  schritt_pd(kFuelle, [&] { f->sta_linie->setPanelText(1, patientenzeile()); });
+  schritt_pd(kFuelle, [] { zeige_datum(kGeburt); });
+  schritt_pd(kFuelle, [] { zeige_datum(kUntersuchung); });
+  schritt_pd(kFuelle, [] { setze_notizueberschrift(); });
+  schritt_pd(kFuelle, [] {
+    // Emptied first: a file that cannot be read must not leave the last patient's notes
+    // in the box, where the next write-back would save them under this patient's name.
+    platform::RichTextBox& box = notizbox();
+    box.setText(QString());
+    ungeladene_notizdatei().clear();
+    const QString pfad = notizdatei();
+    if (pfad.isEmpty() || !dateivorhanden(pfad)) return;
+    ungeladene_notizdatei() = pfad;
+    box.loadFile(pfad);
+    ungeladene_notizdatei().clear();
+  });
+  schritt_pd(kFuelle, [] { setze_notizflagge(QStringLiteral("     ")); });
+  schritt_pd(kFuelle, [&] { setze_zeitpunkt(f->lstzeitpunkt); });
+  meldungen_an = false;
+  wird_gefuellt = false;
+}
+
+void leere_felder() {
+  frmHaupt* f = fhauptform;
+  DB_Interface& db = datenbank();
+  wird_gefuellt = true;
+  bool mitte = false;
+  schritt_pd(kLeere, [&] { mitte = !db.end_of_file(kPerson) && !db.begin_of_file(kPerson); });
+  if (mitte) {
+    schritt_pd(kLeere, [&] { platform::clearOptions({f->opt_herrfrau[0], f->opt_herrfrau[1]}); });
+    for (const Textfeld& t : kTextfelder) schritt_pd(kLeere, [&] { (f->*t.box)->setText(QString()); });
+    schritt_pd(kLeere, [&] {
+      platform::setComboText(f->cbo_geb_tag, QStringLiteral("01"));
+      platform::setComboText(f->cbo_geb_monat, QStringLiteral("01"));
+      platform::setComboText(f->cbo_geb_jahr, QStringLiteral("1901"));
+    });
+    schritt_pd(kLeere, [&] {
+      const QDate heute = platform::clock().now().date();
+      platform::setComboText(f->cbo_unt_tag, QString::number(heute.day()));
+      platform::setComboText(f->cbo_unt_monat, QString::number(heute.month()));
+      platform::setComboText(f->cbo_unt_jahr, QString::number(heute.year()));
+    });
+  }
+  for (QCheckBox* c : f->chkmnu) schritt_pd(kLeere, [c] { c->setChecked(false); });
+  schritt_pd(kLeere, [] {
+    notizbox().setText(QString());
+    ungeladene_notizdatei().clear();
+  });
+  schritt_pd(kLeere, [&] { f->sta_linie->setPanelText(1, QString(QLatin1String(""))); });
+  wird_gefuellt = false;
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <QString>
+
+// The patient's personal data between the current PERSON record and the main window's
+// patient controls, and the notes of each examination in a rich-text file of their own in
+// the data folder. None of these moves a record pointer: the callers position the three
+// tables on the wanted record set first.
+
+// Writes the patient controls into PERSON, the notes file name into CMDDAT1, saves the
+// notes file and writes the three current records. Does nothing while the first name or
+// the surname is blank. The notes file is saved only when this copy may write.
+void schreibe_patientendaten_zurueck();
+// Shows the current PERSON record in the patient controls and loads its notes file.
+void fuelle_patientendaten();
+// Empties the patient controls (only while PERSON stands on a middle record), the check
+// boxes, the notes box and the patient line of the status bar.
+void leere_felder();
+
+// The notes file name for a surname and the texts of the birth and examination date boxes:
+// the trimmed surname, then year, month and day of each date as the stored date text has
+// them (four-digit year, two-digit month and day), then ".rtf". "/", "\", ":", "*", "?",
+// '"', "<", ">", "|" and control characters become "_". Empty when the name would not
+// name a file inside the data folder.
+QString notizdateiname(const QString& nachname, const QString& geb_tag, const QString& geb_monat,
+                       const QString& geb_jahr, const QString& unt_tag, const QString& unt_monat,
+                       const QString& unt_jahr);
+// The same for the main window's surname and date boxes as they stand now.
+QString notizdateiname();
+// The full path of that notes file in the data folder (completing dbpfad with "/"); empty
+// when the name is refused.
+QString notizdatei();
+
+// The status bar's patient line ("Patient: " or "Patientin: ") and the notes heading, both
+// from the current box texts with runs of blanks collapsed.
+QString patientenzeile();
+void setze_notizueberschrift();
+// Whether the notes box holds text other than blanks.
+bool notizen_vorhanden();
