@@ -1,0 +1,359 @@
+#include "printing/frmprintfenster.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <array>
+#include <memory>
+
+#include "findings/befund.h"
+#include "mainwindow/form/frmHaupt.h"
+#include "platform/printers.h"
+#include "platform/richtextbox.h"
+#include "support/ShowErrMsg.h"
+#include "support/helpers.h"
+
+namespace {
+
+frmprintfenster* instanz_ = nullptr;
+
+const QString kDrucke = QStringLiteral("Error in frmprintfenster: Sub Drucke");
+const QString kDruckeText = QStringLiteral("Error in frmprintfenster: Sub drucke_text");
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Blanks only, as the classic Trim: tabs and line ends stay.
+QString ohne_blanks(const QString& s) {
+  qsizetype a = 0, e = s.size();
+  while (a < e && s.at(a) == QLatin1Char(' ')) ++a;
+  while (e > a && s.at(e - 1) == QLatin1Char(' ')) --e;
+  return s.mid(a, e - a);
+}
+
+frmHaupt& hauptform() {
+  if (!fhauptform) throw platform::RuntimeError(91);
+  return *fhauptform;
+}
+
+// "Patientin Muster, Dr. Eva, geb. 05.03.1960" from the patient boxes.
+QString patientenzeile_druck(const frmHaupt& f) {
+  // A year picked from the list keeps its leading blank; trimmed, it keeps all four digits.
+  QString tag = f.cbo_geb_tag->currentText().trimmed();
+  QString monat = f.cbo_geb_monat->currentText().trimmed();
+  QString jahr = f.cbo_geb_jahr->currentText().trimmed();
+  QString zeile = (f.opt_herrfrau[0]->isChecked() ? QStringLiteral("Patientin ")
+                                                  : QStringLiteral("Patient ")) +
+                  ohne_blanks(f.txt_nachname->text()) + QStringLiteral(", ") +
+                  ohne_blanks(f.txt_titel->text()) + QStringLiteral(" ") +
+                  ohne_blanks(f.txt_vorname->text()) + QStringLiteral(", geb. ") +
+                  leer1(tag).left(2) + QStringLiteral(".") + leer1(monat).left(2) +
+                  QStringLiteral(".") + leer1(jahr).left(4);
+  return doppelt(zeile);
+}
+
+// The sentence ending of the verdict for n present items: "ist ... wahrscheinlich!".
+QString urteil_ende(int n) {
+  QString bericht = befund_urteil(n).bericht;
+  const QString vorn = QStringLiteral("CMD ");
+  if (bericht.startsWith(vorn)) bericht.remove(0, vorn.size());
+  return bericht;
+}
+
+// The maker's tooth, in a 100 x 100 box.
+QPainterPath zahn() {
+  QPainterPath p;
+  p.moveTo(30, 15);
+  p.cubicTo(18, 15, 12, 26, 14, 40);
+  p.cubicTo(16, 52, 22, 58, 24, 70);
+  p.cubicTo(26, 82, 28, 92, 34, 92);
+  p.cubicTo(40, 92, 41, 80, 44, 70);
+  p.cubicTo(46, 63, 48, 60, 50, 60);
+  p.cubicTo(52, 60, 54, 63, 56, 70);
+  p.cubicTo(59, 80, 60, 92, 66, 92);
+  p.cubicTo(72, 92, 74, 82, 76, 70);
+  p.cubicTo(78, 58, 84, 52, 86, 40);
+  p.cubicTo(88, 26, 82, 15, 70, 15);
+  p.cubicTo(62, 15, 58, 20, 50, 20);
+  p.cubicTo(42, 20, 38, 15, 30, 15);
+  p.closeSubpath();
+  return p;
+}
+
+constexpr std::array<int, 6> kKastenOben = {76, 117, 157, 198, 239, 279};
+constexpr std::array<int, 6> kKreuzOben = {79, 120, 160, 200, 241, 282};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+
+QImage aufkleber_bild() {
+  const int f = aufkleber_faktor;
+  QImage bild(482 * f, 321 * f, QImage::Format_RGB32);
+  bild.fill(Qt::white);
+  QPainter p(&bild);
+  p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+  p.scale(f, f);
+  const QColor schwarz(Qt::black);
+  // Frame, rule below the heading, item boxes: whole nominal pixels.
+  p.fillRect(QRectF(5, 5, 472, 1), schwarz);
+  p.fillRect(QRectF(5, 315, 472, 2), schwarz);
+  p.fillRect(QRectF(5, 5, 1, 312), schwarz);
+  p.fillRect(QRectF(476, 5, 1, 312), schwarz);
+  p.fillRect(QRectF(5, 53, 472, 2), schwarz);
+
+  QFont titel(QStringLiteral("Arial"));
+  titel.setPixelSize(28);
+  titel.setBold(true);
+  p.setFont(titel);
+  p.setPen(schwarz);
+  p.drawText(QPointF(16, 41), QStringLiteral("CMD-Kurzbefund"));
+
+  QFont marke(QStringLiteral("Arial"));
+  marke.setPixelSize(15);
+  marke.setBold(true);
+  p.setFont(marke);
+  p.drawText(QRectF(300, 10, 126, 40), Qt::AlignRight | Qt::AlignVCenter,
+             QStringLiteral("Morvask"));
+  p.save();
+  p.translate(430, 9);
+  p.scale(0.42, 0.42);
+  p.setPen(QPen(schwarz, 5));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(zahn());
+  p.restore();
+
+  QFont zeile(QStringLiteral("Arial"));
+  zeile.setPixelSize(17);
+  p.setFont(zeile);
+  for (int k = 0; k < befundpunkte; ++k) {
+    const int oben = kKastenOben[k];
+    const QString text = k == 4 ? QStringLiteral("Muskelpalpation schmerzhaft")
+                                : befundpunkt_text(k).trimmed();
+    p.drawText(QPointF(18, oben + 17), text);
+    p.fillRect(QRectF(419, oben, 22, 1), schwarz);
+    p.fillRect(QRectF(419, oben + 21, 22, 1), schwarz);
+    p.fillRect(QRectF(419, oben, 1, 22), schwarz);
+    p.fillRect(QRectF(440, oben, 1, 22), schwarz);
+  }
+  return bild;
+}
+
+QImage kreuz_bild() {
+  const int f = aufkleber_faktor;
+  QImage bild(13 * f, 15 * f, QImage::Format_RGB32);
+  bild.fill(Qt::white);
+  QPainter p(&bild);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(f, f);
+  p.setPen(QPen(Qt::black, 2, Qt::SolidLine, Qt::FlatCap));
+  p.drawLine(QPointF(1, 1), QPointF(12, 14));
+  p.drawLine(QPointF(12, 1), QPointF(1, 14));
+  return bild;
+}
+
+void stemple_kreuz(QImage& aufkleber, const QImage& kreuz, int x, int y) {
+  QPainter p(&aufkleber);
+  p.setCompositionMode(QPainter::CompositionMode_Multiply);
+  p.drawImage(QPoint(x * aufkleber_faktor, y * aufkleber_faktor), kreuz);
+}
+
+QPoint kreuz_position(int k) { return QPoint(425, kKreuzOben.at(k)); }
+
+// ---------------------------------------------------------------------------------------
+
+QString brich_notizen_um(QString s) {
+  for (;;) {
+    bool umbruch = false;
+    const QStringList zeilen = s.split(kCrLf);
+    s.clear();
+    for (QString zeile : zeilen) {
+      if (zeile.size() > 70) {
+        const QStringList woerter = zeile.split(QLatin1Char(' '));
+        umbruch = true;  // one blank more than the line: it always passes 55
+        QString neu;
+        qsizetype nach = -1;  // the word after which the line breaks
+        for (qsizetype i = 0; i < woerter.size() && nach < 0; ++i) {
+          neu += woerter[i] + QLatin1Char(' ');
+          if (neu.size() > 55) nach = i;
+        }
+        auto teil = [&](qsizetype von, qsizetype bis) {
+          QString t;
+          for (qsizetype i = von; i < bis; ++i) t += woerter[i] + QLatin1Char(' ');
+          return t;
+        };
+        if (neu.size() <= 70) {
+          zeile = neu + kCrLf + teil(nach + 1, woerter.size());
+        } else if (nach > 0) {
+          // Breaking after this word would leave the line too long: break before it.
+          zeile = teil(0, nach) + kCrLf + teil(nach, woerter.size());
+        } else {
+          zeile = zeile.left(70) + kCrLf + zeile.mid(70);
+        }
+      }
+      s += zeile + kCrLf;
+    }
+    if (!umbruch) return s;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+
+frmprintfenster& frmprintfenster::instanz() {
+  if (!instanz_) instanz_ = new frmprintfenster;
+  return *instanz_;
+}
+
+frmprintfenster* frmprintfenster::geladen() { return instanz_; }
+
+void frmprintfenster::entladen() {
+  delete instanz_;
+  instanz_ = nullptr;
+}
+
+void frmprintfenster::drucke_text(const QString& text, int16_t groesse, int16_t ausrichtung,
+                                  float faktor) {
+  platform::Printer* drucker = nullptr;
+  if (!schritt(kDruckeText, [&] { drucker = &platform::printer(); })) return;
+  platform::Printer& pr = *drucker;
+  schritt(kDruckeText, [&] {
+    QFont schrift(QStringLiteral("Arial"));
+    schrift.setPointSize(groesse);
+    schrift.setBold(true);
+    schrift.setItalic(false);
+    schrift.setUnderline(false);
+    schrift.setStrikeOut(false);
+    pr.font = schrift;
+    pr.foreColor = QColor(0, 0, 0);
+  });
+  double w = 0, h = 0;
+  schritt(kDruckeText, [&] {
+    w = pr.textWidth(text);
+    h = pr.textHeight(text);
+  });
+  schritt(kDruckeText, [&] {
+    if (ausrichtung == 3) {
+      pr.currentX = linker_rand;
+      pr.print(text);
+    } else if (ausrichtung == 1) {
+      pr.currentX = linker_rand + textbreite - w;
+      pr.print(text);
+    }
+  });
+  schritt(kDruckeText, [&] { pr.currentY += h * faktor; });
+}
+
+void frmprintfenster::Drucke() {
+  int16_t n = 0;
+  platform::Printer* drucker = nullptr;
+  schritt(kDrucke, [&] { drucker = &platform::printer(); });
+  // Without a printer the sheet's own steps still run; each printing step is left out.
+  auto drucken = [&](auto&& schritt_) {
+    if (drucker) schritt(kDrucke, [&] { schritt_(*drucker); });
+  };
+
+  drucken([&](platform::Printer& pr) { pr.setPaperSize(QPageSize::A4); });
+  papierbreite = 21.0f;
+  papierhoehe = 29.7f;
+  drucken([&](platform::Printer& pr) {
+    const float w = float(pr.scaleWidth());
+    const float h = float(pr.scaleHeight());
+    linker_rand = (papierbreite - w) / 2;
+    oberer_rand = (papierhoehe - h) / 2;
+    linker_rand = linker_rand + 2;
+    oberer_rand = 5.0f + oberer_rand;
+    textbreite = papierbreite - 2 * linker_rand;
+  });
+  drucken([&](platform::Printer& pr) {
+    pr.currentY = oberer_rand;
+    pr.currentX = linker_rand;
+    pr.print(QString(), false);
+  });
+
+  QString datum, patient;
+  schritt(kDrucke, [&] {
+    const frmHaupt& f = hauptform();
+    datum = QStringLiteral("vom ") + f.cbo_unt_tag->currentText() + QStringLiteral(".") +
+            f.cbo_unt_monat->currentText() + QStringLiteral(".") +
+            f.cbo_unt_jahr->currentText() + QStringLiteral("  ");
+  });
+  schritt(kDrucke, [&] { patient = patientenzeile_druck(hauptform()); });
+  drucke_text(QStringLiteral("CMD-Kurzbefund nach Quendt/Morbeck"), 12, 3, 0.25f);
+  drucke_text(datum, 12, 3, 0.25f);
+  drucke_text(QString(), 12, 1, 0.25f);
+  drucke_text(patient, 12, 3, 0.5f);
+
+  schritt(kDrucke, [&] {
+    meldetext(QStringLiteral("aufkleber_angepasst wird geöffnet"));
+    aufkleber_ = aufkleber_bild();
+  });
+  schritt(kDrucke, [&] {
+    meldetext(QStringLiteral("kkreuz.bmp wird geöffnet"));
+    const QImage kreuz = kreuz_bild();
+    const frmHaupt& f = hauptform();
+    for (int k = 0; k < befundpunkte; ++k) {
+      if (f.chkmnu[k]->checkState() != Qt::Checked) continue;
+      ++n;
+      stemple_kreuz(aufkleber_, kreuz, kreuz_position(k).x(), kreuz_position(k).y());
+    }
+  });
+  schritt(kDrucke, [&] { hauptform().mstmenu->setCurrentIndex(1); });
+  drucken([&](platform::Printer& pr) {
+    pr.paintPicture(aufkleber_, linker_rand, pr.currentY, 10.0, 6.66);
+  });
+
+  drucke_text(QStringLiteral(" "), 16, 3, 10.0f);
+  drucke_text(QStringLiteral("Auswertung: "), 12, 3, 0.5f);
+  drucke_text(
+      QStringLiteral(
+          "Das Vorliegen einer behandlungswürdigen Craniomandibulären Dysfunktion (CMD)"),
+      12, 3, 0.5f);
+  drucke_text(urteil_ende(n), 12, 3, 0.5f);
+  drucken([&](platform::Printer& pr) { pr.endDoc(); });
+}
+
+void frmprintfenster::drucke_notizen() {
+  platform::Printer* drucker = nullptr;
+  try {
+    frmHaupt& f = hauptform();
+    const platform::RichTextBox& box = *f.txtnotizen;
+    const QString text = box.text();
+    drucker = &platform::printer();
+    platform::Printer& pr = *drucker;
+    if (ohne_blanks(text).size() > 1) {
+      pr.setPrintQuality(-4);
+      pr.font.setFamily(QStringLiteral("ARIAL"));
+      pr.font.setPointSize(14);
+      pr.font.setBold(true);
+      pr.currentX = 1.5;
+      pr.currentY = 2.5;
+      pr.print(QStringLiteral("Notizen zu ") + ohne_blanks(f.txt_titel->text()) +
+               QStringLiteral(" ") + ohne_blanks(f.txt_nachname->text()) +
+               QStringLiteral(", ") + ohne_blanks(f.txt_vorname->text()) +
+               QStringLiteral(" :") + kCrLf);
+
+      // The lines as the box would give them after taking the text as plain text: each in
+      // the box's default font. The box itself is left as it is.
+      const QString schrift = box.document()->defaultFont().family();
+      QStringList zeilen = brich_notizen_um(text + kCrLf).split(kCrLf);
+      zeilen.removeLast();  // behind the last CR LF
+      for (const QString& zeile : std::as_const(zeilen)) {
+        pr.font.setFamily(schrift);
+        pr.font.setPointSize(12);
+        pr.font.setBold(false);
+        pr.currentX = 1.5;
+        pr.print(ohne_blanks(zeile));
+      }
+    }
+    pr.endDoc();
+  } catch (...) {
+    // The renderer goes and no half page stays behind for the next printout.
+    if (drucker) drucker->abortDoc();
+    entladen();
+    throw;
+  }
+  entladen();
+}
