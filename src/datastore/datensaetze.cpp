@@ -164,9 +164,10 @@ bool DB_Interface::synchronisiere_datenbanken(int32_t nummer) {
 void DB_Interface::setze_satzzeiger_zurueck() {
   const std::pair<QString, int32_t> ziele[] = {
       {P, satzzeiger_person}, {C1, satzzeiger_cmddat1}, {C2, satzzeiger_cmddat2}};
-  for (const auto& [name, nummer] : ziele) {
-    dbases* d = tabelle(name);
-    auto passt = [&] { return lies_zahl(text(d->GetData(kDatnummer))) == double(nummer); };
+  for (const auto& ziel : ziele) {
+    dbases* d = tabelle(ziel.first);
+    const double nummer = ziel.second;
+    auto passt = [&] { return lies_zahl(text(d->GetData(kDatnummer))) == nummer; };
     if (passt()) continue;
     d->Go(-1);
     while (!passt() && !d->eof()) d->Go(-4);
