@@ -24,6 +24,7 @@ void frmHaupt::verbinde_ereignisse() {
   // Patient selection and the patient box
 
   // Patient fields and notes
+  verbinde_patientenfelder();
 
   // Help pane and side tab bar
 

@@ -220,7 +220,21 @@ class frmHaupt : public QMainWindow {
 
   // Patient selection and the patient box.
 
-  // Patient fields and notes.
+  // Patient fields and notes. `handler` is the handler's name in the error label.
+  void verbinde_patientenfelder();
+  // Leaving one of the five other text boxes or the six date boxes: write-back.
+  void feld_lostfocus(const char* handler);
+  // First name and surname: write-back, notes heading, patient box refilled.
+  void txt_name_lostfocus(const char* handler);
+  void txtnotizen_lostfocus();
+  void Opt_herrfrau_Click(int index);
+  // A date picked from the list: the whole box text is selected.
+  void cbo_datum_Click(QComboBox* box, const char* handler);
+  // The examination-date boxes take digits and control characters only; anything else is
+  // discarded with the message meldung.
+  void cbo_unt_KeyPress(int& KeyAscii, const char* handler, const char* meldung);
+  // Runs the LostFocus handler of the patient field or notes box that has the focus.
+  void schreibe_aktives_feld_zurueck();
 
   // Help pane and side tab bar.
 

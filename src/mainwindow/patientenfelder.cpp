@@ -1,0 +1,141 @@
+// Handlers of the patient fields and the notes box: leaving a field writes the patient back,
+// picking a date selects its text, the examination-date boxes take digits only.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTextEdit>
+#include <vector>
+
+#include "findings/patientendaten.h"
+#include "mainwindow/form/frmHaupt.h"
+#include "platform/messagebox.h"
+#include "support/ShowErrMsg.h"
+
+namespace {
+
+QString label_von(const char* handler) {
+  return QStringLiteral("Error in frmHaupt: Sub ") + QString::fromLatin1(handler);
+}
+
+enum class Art { feld, name, notizen };
+
+struct Fokusfeld {
+  QWidget* control;
+  const char* handler;
+  Art art;
+};
+
+// Every control whose LostFocus writes the patient back.
+std::vector<Fokusfeld> fokusfelder(frmHaupt& f) {
+  return {{f.txt_ort, "txt_ort_lostfocus", Art::feld},
+          {f.txt_patnr, "txt_patnr_lostfocus", Art::feld},
+          {f.txt_plz, "txt_plz_lostfocus", Art::feld},
+          {f.txt_strasse, "txt_strasse_lostfocus", Art::feld},
+          {f.txt_titel, "txt_titel_lostfocus", Art::feld},
+          {f.cbo_geb_tag, "cbo_geb_tag_lostfocus", Art::feld},
+          {f.cbo_geb_monat, "cbo_geb_monat_lostfocus", Art::feld},
+          {f.cbo_geb_jahr, "cbo_geb_Jahr_lostfocus", Art::feld},
+          {f.cbo_unt_tag, "cbo_unt_tag_lostfocus", Art::feld},
+          {f.cbo_unt_monat, "cbo_unt_monat_lostfocus", Art::feld},
+          {f.cbo_unt_jahr, "cbo_unt_jahr_lostfocus", Art::feld},
+          {f.txt_vorname, "txt_vorname_lostfocus", Art::name},
+          {f.txt_nachname, "txt_nachname_lostfocus", Art::name},
+          {f.txtnotizen, "txtnotizen_lostfocus", Art::notizen}};
+}
+
+void verlassen(frmHaupt& f, const Fokusfeld& ff) {
+  switch (ff.art) {
+    case Art::feld:
+      f.feld_lostfocus(ff.handler);
+      break;
+    case Art::name:
+      f.txt_name_lostfocus(ff.handler);
+      break;
+    case Art::notizen:
+      f.txtnotizen_lostfocus();
+      break;
+  }
+}
+
+}  // namespace
+
+void frmHaupt::verbinde_patientenfelder() {
+  using namespace platform;
+  for (const Fokusfeld& ff : fokusfelder(*this))
+    fokus->onLostFocus(ff.control, [this, ff] { verlassen(*this, ff); });
+  for (int i = 0; i < 2; ++i) onOptionClick(opt_herrfrau[i], [this, i] { Opt_herrfrau_Click(i); });
+
+  const std::pair<QComboBox*, const char*> datumsboxen[] = {
+      {cbo_geb_tag, "cbo_geb_tag_Click"}, {cbo_geb_monat, "cbo_geb_monat_Click"},
+      {cbo_geb_jahr, "cbo_geb_Jahr_Click"}, {cbo_unt_tag, "cbo_unt_tag_Click"},
+      {cbo_unt_monat, "cbo_unt_monat_Click"}, {cbo_unt_jahr, "cbo_unt_jahr_Click"}};
+  for (auto [box, handler] : datumsboxen)
+    onComboClick(box, [this, box, handler] { cbo_datum_Click(box, handler); });
+
+  struct Filter {
+    QComboBox* box;
+    const char* handler;
+    const char* meldung;
+  };
+  const Filter filter[] = {
+      {cbo_unt_tag, "cbo_unt_tag_KeyPress", "error cbo_unt_tagkeypress"},
+      {cbo_unt_monat, "cbo_unt_monat_KeyPress", "error cbo_unt_monatkeypress"},
+      {cbo_unt_jahr, "cbo_unt_jahr_KeyPress", "error cbo_unt_jahrkeypress"}};
+  for (const Filter& k : filter)
+    onKeyPress(k.box, [this, k](int& KeyAscii) { cbo_unt_KeyPress(KeyAscii, k.handler, k.meldung); });
+}
+
+void frmHaupt::feld_lostfocus(const char* handler) {
+  if (wird_gefuellt) return;
+  schritt(label_von(handler), [] { schreibe_patientendaten_zurueck(); });
+}
+
+void frmHaupt::txt_name_lostfocus(const char* handler) {
+  if (wird_gefuellt) return;
+  const QString label = label_von(handler);
+  schritt(label, [] { schreibe_patientendaten_zurueck(); });
+  // Also with a blank name, which the write-back skipped.
+  schritt(label, [] { setze_notizueberschrift(); });
+  schritt(label, [] { /* fuelle_patientenbox(); */ });
+}
+
+void frmHaupt::txtnotizen_lostfocus() {
+  if (wird_gefuellt) return;
+  const QString label = label_von("txtnotizen_lostfocus");
+  schritt(label, [] { schreibe_patientendaten_zurueck(); });
+  schritt(label, [this] {
+    sta_linie->setPanelText(2, notizen_vorhanden() ? QStringLiteral("NOTIZ")
+                                                   : QStringLiteral("     "));
+  });
+}
+
+void frmHaupt::Opt_herrfrau_Click(int) {
+  if (wird_gefuellt) return;
+  schritt(label_von("Opt_herrfrau_Click"), [] { schreibe_patientendaten_zurueck(); });
+}
+
+void frmHaupt::cbo_datum_Click(QComboBox* box, const char* handler) {
+  if (wird_gefuellt) return;
+  // The next typed character replaces the whole date part.
+  schritt(label_von(handler), [box] {
+    if (box->lineEdit()) box->lineEdit()->setSelection(0, 10);
+  });
+}
+
+void frmHaupt::cbo_unt_KeyPress(int& KeyAscii, const char* handler, const char* meldung) {
+  schritt(label_von(handler), [&] {
+    // Delete (127) is an editing key here, not a typed character.
+    if (KeyAscii <= 13 || KeyAscii == 127) return;
+    if (QStringLiteral("0123456789").contains(QChar(KeyAscii))) return;
+    platform::msgBox(QString::fromLatin1(meldung), platform::MsgButtons::OK,
+                     platform::MsgIcon::None);
+    KeyAscii = 0;
+  });
+}
+
+void frmHaupt::schreibe_aktives_feld_zurueck() {
+  QWidget* aktiv = fokus->current();
+  for (const Fokusfeld& ff : fokusfelder(*this))
+    if (ff.control == aktiv) verlassen(*this, ff);
+}
