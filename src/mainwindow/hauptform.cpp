@@ -22,6 +22,7 @@ void frmHaupt::verbinde_ereignisse() {
   onButtonClick(cmd_auswertung, [this] { cmd_auswertung_Click(); });
 
   // Patient selection and the patient box
+  verbinde_patientenauswahl();
 
   // Patient fields and notes
   verbinde_patientenfelder();

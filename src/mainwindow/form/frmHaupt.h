@@ -219,6 +219,20 @@ class frmHaupt : public QMainWindow {
   void cmd_auswertung_Click();
 
   // Patient selection and the patient box.
+  void verbinde_patientenauswahl();
+  void cbopatienten_GotFocus();
+  void cbopatienten_Change();
+  // KeyCode as the classic key codes: 8 Backspace, 13 Enter, 46 Delete.
+  void cbopatienten_KeyDown(int16_t KeyCode, int16_t Shift);
+  void cbopatienten_Click();
+  void cbopatienten_LostFocus();
+  void cmd_OK_Click();
+  void cmdfocus_Click();
+  void cmd_folgeruntersuchung_Click();
+  // The entry last picked from the list (row and record-set number): while the box shows
+  // its text, the selection takes that set, so entries with equal texts stay reachable.
+  int gewaehlte_zeile = -1;
+  int32_t gewaehlte_nummer = 0;
 
   // Patient fields and notes. `handler` is the handler's name in the error label.
   void verbinde_patientenfelder();

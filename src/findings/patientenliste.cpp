@@ -1,0 +1,203 @@
+#include "findings/patientenliste.h"
+
+#include <QComboBox>
+#include <QHash>
+#include <QListView>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <algorithm>
+#include <climits>
+#include <string_view>
+#include <vector>
+
+#include "datastore/DB_Interface.h"
+#include "datastore/schritt_loesung.h"
+#include "findings/datum.h"
+#include "findings/patientendaten.h"
+#include "mainwindow/form/frmHaupt.h"
+#include "platform/app.h"
+#include "platform/events.h"
+#include "platform/messagebox.h"
+#include "support/helpers.h"
+
+namespace {
+
+const QString P = QStringLiteral("PERSON");
+
+QString namensteil(const QString& nachname, const QString& vorname) {
+  return (nachname + QStringLiteral(", ") + vorname).left(28);
+}
+
+// Reads the entries of PERSON records by field number: a large list is walked record by
+// record without looking field names up again.
+class Personleser {
+ public:
+  Personleser() : p_(datenbank().tabelle(P)) {
+    nachname_ = p_->feldnummer(QStringLiteral("NACHNAME"));
+    vorname_ = p_->feldnummer(QStringLiteral("VORNAME"));
+    sernr_ = p_->feldnummer(QStringLiteral("SERNR"));
+    datnummer_ = p_->feldnummer(QStringLiteral("DATNUMMER"));
+  }
+
+  dbases* tabelle() const { return p_; }
+  QString nachname() const { return leer(p_->GetData(Feld(nachname_))); }
+  QString vorname() const { return leer(p_->GetData(Feld(vorname_))); }
+  QString datnummer() const { return leer(p_->GetData(Feld(datnummer_))); }
+
+  // The entry of the record PERSON stands on.
+  QString eintrag() { return namensteil(nachname(), vorname()) + suffix(); }
+
+  // The number of the record set; empty when its DATNUMMER is no 32-bit number.
+  std::optional<int32_t> nummer() const {
+    bool hat_zahl = false;
+    const double wert = lies_zahl(datnummer(), &hat_zahl);
+    if (!hat_zahl || wert < INT32_MIN || wert > INT32_MAX) return std::nullopt;
+    return int32_t(runde_gerade(wert));
+  }
+
+ private:
+  // The suffix depends on the SERNR text alone: work it out once per text.
+  QString suffix() {
+    const QString sernr = leer(p_->GetData(Feld(sernr_)));
+    auto it = suffixe_.constFind(sernr);
+    if (it == suffixe_.constEnd()) it = suffixe_.insert(sernr, hole_usz_fuer_patientenbox());
+    return *it;
+  }
+
+  dbases* p_;
+  int nachname_ = 0, vorname_ = 0, sernr_ = 0, datnummer_ = 0;
+  QHash<QString, QString> suffixe_;
+};
+
+struct Eintrag {
+  QString text;
+  std::optional<int32_t> nummer;
+};
+
+// Ascending by UTF-16 code units (capitals before small letters, umlauts after "z", comma and
+// blank before letters); equal entries keep their file order.
+void sortiere_patientenbox(std::vector<Eintrag>& eintraege) {
+  std::stable_sort(eintraege.begin(), eintraege.end(), [](const Eintrag& a, const Eintrag& b) {
+    return std::u16string_view(reinterpret_cast<const char16_t*>(a.text.utf16()),
+                               size_t(a.text.size())) <
+           std::u16string_view(reinterpret_cast<const char16_t*>(b.text.utf16()),
+                               size_t(b.text.size()));
+  });
+}
+
+void lies_eintraege(std::vector<Eintrag>& eintraege) {
+  const int32_t anzahl = datenbank().anzahl_datensaetze(P);
+  Personleser leser;
+  dbases* p = leser.tabelle();
+  eintraege.reserve(size_t(std::max(anzahl, 0)));
+  for (int32_t r = 1; r <= anzahl; ++r) {
+    p->Go(r);
+    const QString nachname = leser.nachname();
+    if (nachname == QLatin1String("Neuer_Patient") || nachname.isEmpty() ||
+        leser.vorname().isEmpty())
+      continue;
+    eintraege.push_back({leser.eintrag(), leser.nummer()});
+  }
+}
+
+// One batch into the box's model: a list of a hundred thousand entries must not cost a
+// signal and a relayout per entry.
+void setze_eintraege(QComboBox* box, const std::vector<Eintrag>& eintraege) {
+  box->clear();
+  auto* modell = qobject_cast<QStandardItemModel*>(box->model());
+  QList<QStandardItem*> zeilen;
+  zeilen.reserve(qsizetype(eintraege.size()));
+  for (const Eintrag& e : eintraege) {
+    auto* zeile = new QStandardItem(e.text);
+    if (e.nummer) zeile->setData(*e.nummer, Qt::UserRole);
+    zeilen.append(zeile);
+  }
+  if (!zeilen.isEmpty()) modell->invisibleRootItem()->appendRows(zeilen);
+}
+
+}  // namespace
+
+QString pateintrag() {
+  DB_Interface& db = datenbank();
+  return namensteil(leer(db.hole_datum(P, QStringLiteral("NACHNAME"))),
+                    leer(db.hole_datum(P, QStringLiteral("VORNAME")))) +
+         hole_usz_fuer_patientenbox();
+}
+
+void fuelle_patientenbox() {
+  const QString label = QStringLiteral("Module2: Sub fuelle_patientenbox");
+  const QString loesung = QStringLiteral("Programmteil");
+  auto schritt = [&](auto&& f) { return schritt_mit_loesung(label, loesung, f); };
+  QComboBox* box = fhauptform->cbopatienten;
+
+  patientenbox_wird_gefuellt = true;
+  schritt([] { merke_satznummern(); });
+  std::vector<Eintrag> eintraege;
+  schritt([&] { lies_eintraege(eintraege); });
+  schritt([&] { sortiere_patientenbox(eintraege); });
+  schritt([&] { setze_eintraege(box, eintraege); });
+  // Aligning on the first entry's set first would change nothing here (the tables go back to
+  // the remembered set at once) except appending findings records for a set that lacks them.
+  schritt([] { gehe_zu_gemerkten_saetzen(); });
+  schritt([&] {
+    platform::setComboText(box, QStringLiteral(""));
+    platform::setComboText(box, pateintrag());
+  });
+  patientenbox_wird_gefuellt = false;
+}
+
+bool suche_patienteneintrag(const QString& eintrag, std::optional<int32_t> nummer) {
+  const int32_t anzahl = datenbank().anzahl_datensaetze(P);
+  Personleser leser;
+  dbases* p = leser.tabelle();
+  const int32_t vorher = p->RecordNumber();
+  for (int32_t r = 1; r <= anzahl; ++r) {
+    p->Go(r);
+    if (nummer && leser.nummer() != nummer) continue;
+    if (leser.eintrag() == eintrag) return true;
+  }
+  if (vorher >= 1 && vorher <= p->NoRecords())
+    p->Go(vorher);
+  else if (anzahl > 0)
+    p->kein_satz();
+  return false;
+}
+
+void lege_folgeuntersuchung_an() {
+  DB_Interface& db = datenbank();
+  fhauptform->cmd_OK->click();
+  const int16_t z = hole_usz_zahl();
+  if (z >= 15) {
+    // A 16th follow-up would be stored as time point 16, which reads as 0.
+    platform::msgBox(QStringLiteral("Es sind höchstens 15 Folgeuntersuchungen möglich."),
+                     platform::MsgButtons::OK, platform::MsgIcon::None, platform::appTitle());
+    return;
+  }
+  const QByteArray puffer = db.hole_buffer(P);
+  // No free or new set: write nothing, least of all over the set that is current.
+  if (!db.setze_auf_leeren_datensatz()) return;
+  const int32_t d = lies_satznummer(db.hole_datum(P, QStringLiteral("DATNUMMER")));
+  merke_satznummern();
+  dbases* p = db.tabelle(P);
+  const int32_t satz = p->RecordNumber();
+  db.setze_buffer(P, puffer);
+  db.schreibe_datum(P, QStringLiteral("Datnummer"), QString::number(d));
+  db.schreibe_datum(P, QStringLiteral("SERNR"), QString::number(z + 1));
+  db.schreibe_gesamt(P);
+  // The buffer shows what the file holds, also when the lock refused the writes.
+  db.gehe_zu_satz(P, satz);
+
+  const QString eintrag = pateintrag();
+  fuelle_patientendaten();
+  fuelle_patientenbox();
+  fhauptform->cmdfocus->click();
+  patientenbox_text_gesetzt = true;
+  struct Zurueck {
+    ~Zurueck() { patientenbox_text_gesetzt = false; }
+  } zurueck;
+  platform::setComboText(fhauptform->cbopatienten, eintrag);
+}
+
+void merke_satznummern() { datenbank().speichere_satzzeiger(); }
+
+void gehe_zu_gemerkten_saetzen() { datenbank().setze_satzzeiger_zurueck(); }

@@ -1,0 +1,33 @@
+#pragma once
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+// The patient box: one entry per PERSON record and examination time point, the follow-up
+// examination, and remembering / going back to the current record set.
+
+// The patient-box entry of the current PERSON record: the first 28 characters of
+// "Nachname, Vorname" (both trimmed), then the time-point suffix (" (03)"; none for 0).
+QString pateintrag();
+
+// Refills the patient box from all listed PERSON records (not "Neuer_Patient", surname and
+// first name not blank), sorted ascending by UTF-16 code units with file order kept among
+// equal entries; each entry carries its record-set number as item data (Qt::UserRole, an
+// int, missing when the DATNUMMER is no number). The tables end on the record set that was
+// current before and the box text is its entry.
+void fuelle_patientenbox();
+
+// Makes PERSON stand on the first record in file order whose entry equals eintrag and, when
+// nummer is given, whose DATNUMMER reads as that number. Without such a record PERSON goes
+// back to the record it stood on and the result is false. Errors reach the caller.
+bool suche_patienteneintrag(const QString& eintrag, std::optional<int32_t> nummer = {});
+
+// Creates the next examination of the patient shown in the patient box as a copy of its
+// PERSON record with its own number and the time point + 1, on blank findings, and selects
+// it. Refused with a message from time point 15 on; nothing is written when no record set
+// can be made. Errors reach the caller.
+void lege_folgeuntersuchung_an();
+
+// Remembers the current record set (the record memory of the facade) and goes back to it.
+void merke_satznummern();
+void gehe_zu_gemerkten_saetzen();

@@ -1,0 +1,285 @@
+// Handlers of the patient box, the hidden selection button, the focus button and the
+// follow-up button.
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <algorithm>
+
+#include "datastore/DB_Interface.h"
+#include "findings/befund.h"
+#include "findings/patientendaten.h"
+#include "findings/patientenliste.h"
+#include "findings/start.h"
+#include "mainwindow/form/frmHaupt.h"
+#include "platform/events.h"
+#include "platform/like.h"
+#include "support/ShowErrMsg.h"
+
+namespace {
+
+QString label(const char* handler) {
+  return QStringLiteral("Error in frmHaupt: Sub ") + QString::fromLatin1(handler);
+}
+
+int16_t klassischer_code(int key) {
+  switch (key) {
+    case Qt::Key_Backspace:
+      return 8;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return 13;
+    case Qt::Key_Delete:
+      return 46;
+    default:
+      return int16_t(key & 0x7fff);
+  }
+}
+
+// The open list of the patient box. Typing goes on in the box as if the list were not open;
+// the arrow keys take each entry they pass over as a pick; Return closes the list and is the
+// box's Enter.
+class OffeneListe : public QObject {
+ public:
+  OffeneListe(frmHaupt* form) : QObject(form->cbopatienten), form_(form) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    // The list's own handling of Return comes with the shortcut test before the key.
+    if (event->type() == QEvent::ShortcutOverride) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+      event->accept();
+      return true;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(event);
+    QComboBox* box = form_->cbopatienten;
+    const int key = k->key();
+    const bool alt = k->modifiers() & Qt::AltModifier;
+    switch (key) {
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+        if (alt) return false;  // closes the list
+        gehe(key);
+        return true;
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+      case Qt::Key_Tab:
+      case Qt::Key_Backtab:
+        box->hidePopup();
+        weiter(k);
+        return true;
+      case Qt::Key_Backspace:
+      case Qt::Key_Delete:
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Home:
+      case Qt::Key_End:
+        weiter(k);
+        return true;
+      default:
+        break;
+    }
+    if ((!k->text().isEmpty() && k->text().at(0).isPrint()) ||
+        (k->modifiers() & Qt::ControlModifier)) {
+      weiter(k);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  void weiter(QKeyEvent* k) {
+    QKeyEvent kopie(k->type(), k->key(), k->modifiers(), k->text(), k->isAutoRepeat(),
+                    ushort(k->count()));
+    kopie.setTimestamp(k->timestamp());
+    QCoreApplication::sendEvent(form_->cbopatienten->lineEdit(), &kopie);
+  }
+
+  void gehe(int key) {
+    QComboBox* box = form_->cbopatienten;
+    QAbstractItemView* liste = box->view();
+    const int anzahl = box->count();
+    if (anzahl == 0) return;
+    const int seite = std::max(1, box->maxVisibleItems() - 1);
+    int zeile = liste->currentIndex().isValid() ? liste->currentIndex().row() : -1;
+    if (key == Qt::Key_Up) zeile = zeile < 0 ? 0 : zeile - 1;
+    if (key == Qt::Key_Down) zeile += 1;
+    if (key == Qt::Key_PageUp) zeile = zeile < 0 ? 0 : zeile - seite;
+    if (key == Qt::Key_PageDown) zeile += seite;
+    zeile = std::clamp(zeile, 0, anzahl - 1);
+    if (liste->currentIndex().row() == zeile && box->currentIndex() == zeile) return;
+    liste->setCurrentIndex(box->model()->index(zeile, box->modelColumn(), box->rootModelIndex()));
+    box->setCurrentIndex(zeile);
+    form_->cbopatienten_Click();
+  }
+
+  frmHaupt* form_;
+};
+
+}  // namespace
+
+void frmHaupt::verbinde_patientenauswahl() {
+  using namespace platform;
+  // Large lists: the popup must not measure every entry.
+  if (auto* liste = qobject_cast<QListView*>(cbopatienten->view()))
+    liste->setUniformItemSizes(true);
+  fokus->onGotFocus(cbopatienten, [this] { cbopatienten_GotFocus(); });
+  fokus->onLostFocus(cbopatienten, [this] { cbopatienten_LostFocus(); });
+  onComboChange(cbopatienten, [this] { cbopatienten_Change(); });
+  // A pick is a pick: Qt would also report one when the box is left, or Return pressed, with
+  // a text that equals an entry other than the current one.
+  QObject::disconnect(cbopatienten->lineEdit(), SIGNAL(editingFinished()), cbopatienten,
+                      SLOT(_q_editingFinished()));
+  onComboClick(cbopatienten, [this] { cbopatienten_Click(); });
+  // Typed text selects by the text alone.
+  QObject::connect(cbopatienten->lineEdit(), &QLineEdit::textEdited, this,
+                   [this] { gewaehlte_zeile = -1; });
+  onKeyDown(cbopatienten, [this](int key, Qt::KeyboardModifiers mods) {
+    cbopatienten_KeyDown(klassischer_code(key), int16_t(mods >> 25));
+  });
+  cbopatienten->view()->installEventFilter(new OffeneListe(this));
+  onButtonClick(cmd_OK, [this] { cmd_OK_Click(); });
+  onButtonClick(cmdfocus, [this] { cmdfocus_Click(); });
+  onButtonClick(cmd_folgeruntersuchung, [this] { cmd_folgeruntersuchung_Click(); });
+}
+
+void frmHaupt::cmdfocus_Click() {
+  schritt(label("cmdfocus_Click"), [this] {
+    if (isEnabled()) cbopatienten->setFocus(Qt::OtherFocusReason);
+  });
+}
+
+void frmHaupt::cbopatienten_GotFocus() {
+  schritt(label("cbopatienten_GotFocus"), [this] {
+    // The list opens on the entry the box shows, so that the arrow keys go on from there.
+    const QString text = cbopatienten->currentText();
+    int zeile = gewaehlte_zeile;
+    if (zeile < 0 || zeile >= cbopatienten->count() || cbopatienten->itemText(zeile) != text)
+      zeile = cbopatienten->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (zeile >= 0 && zeile != cbopatienten->currentIndex()) {
+      QLineEdit* feld = cbopatienten->lineEdit();
+      const int start = feld->selectionStart(), laenge = int(feld->selectedText().size());
+      const int caret = feld->cursorPosition();
+      cbopatienten->setCurrentIndex(zeile);
+      if (laenge > 0)
+        feld->setSelection(start, laenge);
+      else
+        feld->setCursorPosition(caret);
+    }
+    cbopatienten->showPopup();
+  });
+}
+
+void frmHaupt::cbopatienten_Change() {
+  schritt(label("cbopatienten_Change"), [this] {
+    if (patientenbox_wird_gefuellt) return;
+    if (patientenbox_text_gesetzt) autoergaenzung_aktiv = true;
+    QLineEdit* feld = cbopatienten->lineEdit();
+    const QString text = feld->text();
+    if (text.isEmpty() || autoergaenzung_aktiv) return;
+    const int pos = feld->hasSelectedText() ? feld->selectionStart() : feld->cursorPosition();
+    const platform::LikePattern muster(platform::upperPerChar(text.left(pos)) + QLatin1Char('*'));
+    const QString text_gross = platform::upperPerChar(text);
+    const int anzahl = cbopatienten->count();
+    for (int i = 0; i < anzahl; ++i) {
+      const QString eintrag = cbopatienten->itemText(i);
+      const QString gross = platform::upperPerChar(eintrag);
+      if (!muster.matches(gross) || gross == text_gross) continue;
+      autoergaenzung_aktiv = true;
+      const int laenge = int(feld->selectedText().size());
+      const QString neu = text.left(pos) + eintrag.mid(pos) + text.mid(pos + laenge);
+      feld->setText(neu);
+      feld->setSelection(pos, int(neu.size()) - pos);
+      autoergaenzung_aktiv = false;
+      break;
+    }
+  });
+}
+
+void frmHaupt::cbopatienten_KeyDown(int16_t KeyCode, int16_t) {
+  schritt(label("cbopatienten_KeyDown"), [&] {
+    QLineEdit* feld = cbopatienten->lineEdit();
+    if (KeyCode == 46 || KeyCode == 8) {
+      autoergaenzung_aktiv = true;
+      if (feld->hasSelectedText()) {
+        const int start = feld->selectionStart();
+        feld->setText(feld->text().remove(start, feld->selectedText().size()));
+        feld->setCursorPosition(start);
+      }
+      autoergaenzung_aktiv = false;
+    } else if (KeyCode == 13) {
+      const int start = feld->hasSelectedText() ? feld->selectionStart() : feld->cursorPosition();
+      feld->setSelection(start, int(feld->text().size()));
+      txt_nachname->setFocus(Qt::OtherFocusReason);
+    }
+  });
+}
+
+void frmHaupt::cbopatienten_Click() {
+  schritt(label("cbopatienten_Click"), [this] {
+    gewaehlte_zeile = cbopatienten->currentIndex();
+    const QVariant nummer = cbopatienten->itemData(gewaehlte_zeile, Qt::UserRole);
+    if (gewaehlte_zeile < 0 || !nummer.isValid()) gewaehlte_zeile = -1;
+    gewaehlte_nummer = nummer.toInt();
+    cmd_OK_Click();
+  });
+}
+
+void frmHaupt::cbopatienten_LostFocus() {
+  if (patientenbox_wird_gefuellt) return;
+  schritt(label("cbopatienten_LostFocus"), [this] {
+    const QString text = cbopatienten->currentText();
+    if (text.trimmed().isEmpty()) return;
+    const QString gross = platform::upperPerChar(text);
+    const int anzahl = cbopatienten->count();
+    for (int i = 0; i < anzahl; ++i) {
+      const QString eintrag = cbopatienten->itemText(i);
+      if (eintrag.size() != text.size() || platform::upperPerChar(eintrag) != gross) continue;
+      autoergaenzung_aktiv = true;
+      platform::setComboText(cbopatienten, eintrag);
+      autoergaenzung_aktiv = false;
+      break;
+    }
+  });
+  cmd_OK_Click();
+}
+
+void frmHaupt::cmd_OK_Click() {
+  const QString l = label("cmd_OK_Click");
+  QString s;
+  std::optional<int32_t> nummer;
+  schritt(l, [&] {
+    s = cbopatienten->currentText();
+    const int z = gewaehlte_zeile;
+    if (z >= 0 && z < cbopatienten->count() && cbopatienten->itemText(z) == s &&
+        cbopatienten->itemData(z, Qt::UserRole) == QVariant(gewaehlte_nummer))
+      nummer = gewaehlte_nummer;
+  });
+  bool gefunden = false;
+  schritt(l, [&] {
+    gefunden = suche_patienteneintrag(s, nummer) || (nummer && suche_patienteneintrag(s));
+  });
+  if (!gefunden) {
+    // Nothing to select: stay on the current set and show its entry again.
+    schritt(l, [this] {
+      autoergaenzung_aktiv = true;
+      platform::setComboText(cbopatienten, pateintrag());
+      autoergaenzung_aktiv = false;
+    });
+    return;
+  }
+  schritt(l, [] { richte_befundtabellen_aus(); });
+  schritt(l, [] { merke_satznummern(); });
+  schritt(l, [] { fuelle_patientendaten(); });
+  schritt(l, [] { fuelle_befund(); });
+}
+
+void frmHaupt::cmd_folgeruntersuchung_Click() {
+  schritt(label("cmd_folgeruntersuchung_Click"), [] { lege_folgeuntersuchung_an(); });
+}
