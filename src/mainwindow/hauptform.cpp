@@ -30,6 +30,7 @@ void frmHaupt::verbinde_ereignisse() {
   // Help pane and side tab bar
 
   // Menus and command buttons
+  verbinde_menues();
 
   // Load, resize and unload
 }

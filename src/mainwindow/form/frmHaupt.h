@@ -253,6 +253,17 @@ class frmHaupt : public QMainWindow {
   // Help pane and side tab bar.
 
   // Menus and command buttons.
+  void verbinde_menues();
+  void mnudrucken_Click();
+  void cmdprint_Click(int Index);
+  void mnu_Daten_loeschen_Click();
+  void mnuspeichern_Click();
+  void mnuFileExit_Click();
+  void cmd_neuer_patient_Click();
+  void cmdpraxisdaten_Click();
+  void mnupraxisdaten_Click();
+  void mnuupdate_Click();
+  void mnuHelpContents_Click();
 
   // Load, resize and unload.
 

@@ -1,0 +1,157 @@
+#include "mainwindow/menues.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "datastore/DB_Interface.h"
+#include "findings/hilfe.h"
+#include "findings/patientenliste.h"
+#include "mainwindow/form/frmHaupt.h"
+#include "mainwindow/frmLogin.h"
+#include "mainwindow/frmneuerPatient.h"
+#include "mainwindow/frmpraxis.h"
+#include "platform/dialog_runner.h"
+#include "platform/events.h"
+#include "platform/messagebox.h"
+#include "support/ShowErrMsg.h"
+
+using platform::MsgButtons;
+using platform::MsgIcon;
+using platform::MsgResult;
+
+namespace {
+
+std::function<void(bool)>& druckdialog() {
+  static std::function<void(bool)> zeige;
+  return zeige;
+}
+
+QString label(const char* handler) {
+  return QStringLiteral("Error in frmHaupt: Sub ") + QString::fromLatin1(handler);
+}
+
+// While another copy holds the lock nothing typed here has reached the tables.
+bool wird_gespeichert() { return datenbank().darf_schreiben(); }
+
+}  // namespace
+
+void setze_druckdialog(std::function<void(bool modal)> zeige) { druckdialog() = std::move(zeige); }
+
+void frmHaupt::verbinde_menues() {
+  auto menue = [this](QAction* eintrag, std::function<void()> handler) {
+    connect(eintrag, &QAction::triggered, this, [handler] { handler(); });
+  };
+  menue(mnudrucken, [this] { mnudrucken_Click(); });
+  menue(mnu_Daten_loeschen, [this] { mnu_Daten_loeschen_Click(); });
+  menue(mnuspeichern, [this] { mnuspeichern_Click(); });
+  menue(mnuFileExit, [this] { mnuFileExit_Click(); });
+  menue(mnupraxisdaten, [this] { mnupraxisdaten_Click(); });
+  // PENDING-h13 menue(mnuupdate, [this] { mnuupdate_Click(); });
+  menue(mnuHelpContents, [this] { mnuHelpContents_Click(); });
+  for (int i = 0; i < 2; ++i) platform::onButtonClick(cmdprint[i], [this, i] { cmdprint_Click(i); });
+  platform::onButtonClick(cmd_neuer_patient, [this] { cmd_neuer_patient_Click(); });
+  platform::onButtonClick(cmdpraxisdaten, [this] { cmdpraxisdaten_Click(); });
+}
+
+void frmHaupt::mnudrucken_Click() {
+  schritt(label("mnudrucken_Click"), [] {
+    if (druckdialog()) druckdialog()(false);
+  });
+}
+
+void frmHaupt::cmdprint_Click(int) {
+  schritt(label("cmdprint_Click"), [] {
+    if (druckdialog()) druckdialog()(true);
+  });
+}
+
+void frmHaupt::mnu_Daten_loeschen_Click() {
+  const QString l = QStringLiteral("Error in Frmhaupt: Sub mnu_Daten_loeschen_Click");
+  MsgResult antwort = MsgResult::Cancel;
+  schritt(l, [&] {
+    antwort = platform::msgBox(
+        QStringLiteral("Achtung! Sie haben vor, einen Datensatz zu löschen. \r"
+                       "Bitte beachten Sie bei medizinischen Daten die gesetzlichen Aufbewahrungs- "
+                       "und Speicherfristen. \r"
+                       "Nur wenn Sie sicher sind, dass Sie diese nicht verletzen, dürfen Sie "
+                       "Datensätze entfernern. \r"
+                       "Wollen und dürfen Sie einen wirklich einen Datensatz löschen?"),
+        MsgButtons::OKCancel, MsgIcon::Critical, QStringLiteral("Achtung !"), 2);
+  });
+  if (antwort != MsgResult::OK) return;
+  antwort = MsgResult::Cancel;
+  schritt(l, [&] {
+    antwort = platform::msgBox(QStringLiteral("Dies ist die letzte Sicherheitsabfrage.\r"
+                                              "Sie wollen wirklich die Daten dieses Patienten \r"
+                                              "unwiederbringlich (!) löschen?"),
+                               MsgButtons::OKCancel, MsgIcon::Exclamation,
+                               QStringLiteral("Achtung!"), 2);
+  });
+  if (antwort != MsgResult::OK) return;
+  schritt(l, [] { zeige_loeschdialog(); });
+  schritt(l, [] { fuelle_patientenbox(); });
+}
+
+void frmHaupt::mnuspeichern_Click() {
+  schritt(label("mnuspeichern_Click"), [] {
+    if (wird_gespeichert()) {
+      platform::msgBox(QStringLiteral("Die Patienten- und Befunddaten sind gespeichert!"),
+                       MsgButtons::OK, MsgIcon::Information, QStringLiteral("Daten speichern"));
+    } else {
+      platform::msgBox(QStringLiteral("Die Datenbanken sind gesperrt, bitte beenden Sie erst die "
+                                      "weitere Instanz. Speichern neuer Werte ist nicht möglich."),
+                       MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Daten speichern"));
+    }
+  });
+}
+
+void frmHaupt::mnuFileExit_Click() {
+  const QString l = label("mnuFileExit_Click");
+  MsgResult antwort = MsgResult::Cancel;
+  schritt(l, [&] {
+    const QString frage = QStringLiteral("Wirklich das Programm beenden?");
+    antwort = platform::msgBox(
+        wird_gespeichert() ? QStringLiteral("Die Daten sind gesichert.\r") + frage : frage,
+        MsgButtons::OKCancel, MsgIcon::Question, QStringLiteral("Programm beenden"));
+  });
+  if (antwort != MsgResult::OK) return;
+  schritt(l, [this] { close(); });
+}
+
+void frmHaupt::cmd_neuer_patient_Click() {
+  const QString l = label("cmd_neuer_patient_Click");
+  schritt(l, [this] { lstzeitpunkt->setCurrentRow(0); });
+  schritt(l, [] { platform::runModal(frmneuerPatient::instanz()); });
+  schritt(l, [this] {
+    patientenbox_wird_gefuellt = true;
+    // Cleared also when the entry cannot be read.
+    struct Ende {
+      ~Ende() { patientenbox_wird_gefuellt = false; }
+    } ende;
+    platform::setComboText(cbopatienten, pateintrag());
+  });
+  schritt(l, [this] { txt_nachname->setFocus(Qt::OtherFocusReason); });
+}
+
+void frmHaupt::cmdpraxisdaten_Click() {
+  schritt(label("cmdpraxisdaten_Click"), [] { zeige_praxisadresse(); });
+}
+
+void frmHaupt::mnupraxisdaten_Click() {
+  schritt(label("mnupraxisdaten_Click"), [] { zeige_praxisadresse(); });
+}
+
+/*PENDING-h13
+void frmHaupt::mnuupdate_Click() {
+  schritt(label("mnuupdate_Click"), [this] { hyp1_Click(); });
+}
+
+*/
+void frmHaupt::mnuHelpContents_Click() {
+  const QString l = label("mnuHelpContents_Click");
+  schritt(l, [] { hilfethema = QLatin1String(""); });
+  schritt(l, [] { lade_hilfe(13); });
+}

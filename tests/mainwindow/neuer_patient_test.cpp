@@ -1,0 +1,274 @@
+// The new-patient dialog through the main window's button, on real table files.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "datastore/DB_Interface.h"
+#include "findings/datum.h"
+#include "findings/patientendaten.h"
+#include "findings/patientenliste.h"
+#include "fixtures/gui_harness.h"
+#include "mainwindow/form/frmHaupt.h"
+#include "mainwindow/frmneuerPatient.h"
+#include "support/frmError.h"
+
+namespace {
+
+Satz satz(const QString& nr, const QString& nachname, const QString& vorname) {
+  Satz s;
+  s.datnummer = nr;
+  s.nachname = nachname;
+  s.vorname = vorname;
+  s.anrede = QStringLiteral("Herr");
+  s.befund.fill(QStringLiteral("J"));
+  return s;
+}
+
+QStringList eintraege(QComboBox* box) {
+  QStringList l;
+  for (int i = 0; i < box->count(); ++i) l << box->itemText(i);
+  return l;
+}
+
+class NeuerPatientTest : public GuiHarness {
+ protected:
+  // The window as the start-up leaves it: first patient loaded, patient box filled.
+  frmHaupt* starte(const std::vector<Satz>& saetze) {
+    schreibeTabellen(saetze);
+    oeffneTabellen();
+    frmHaupt* f = zeigeFenster();
+    fuelle_zeitpunktliste(f->lstzeitpunkt);
+    fuelle_patientendaten();
+    fuelle_patientenbox();
+    return f;
+  }
+
+  QByteArray alleTabellen() const {
+    return bytes("person.fct") + bytes("cmddat1.fct") + bytes("cmddat2.fct");
+  }
+
+  static void tippe(QWidget* w, const QString& text) {
+    fokus(w);
+    for (QChar c : text) taste(0, Qt::NoModifier, QString(c));
+  }
+
+  // Presses "Neuer Patient"; step runs while the dialog is shown.
+  void neuerPatient(frmHaupt* f, std::function<void(frmneuerPatient&)> step) {
+    dialoge.then([step](QDialog& d) {
+      auto* np = qobject_cast<frmneuerPatient*>(&d);
+      ASSERT_NE(np, nullptr) << d.windowTitle().toStdString();
+      step(*np);
+    });
+    klick(f->cmd_neuer_patient);
+    warte();
+  }
+};
+
+TEST_F(NeuerPatientTest, ANewPatientIsWrittenListedAndFocused) {
+  frmHaupt* f = starte({satz("1", "Albers", "Jan"), satz("2", "Zander", "Uwe")});
+  f->lstzeitpunkt->setCurrentRow(3);
+
+  neuerPatient(f, [&](frmneuerPatient& d) {
+    EXPECT_EQ(d.parentWidget(), f);
+    EXPECT_EQ(d.windowTitle(), "Anlegen eines neuen Patienten");
+    EXPECT_EQ(d.lblnpaufforderung->text(), "Bitte geben Sie die Daten des neuen Patienten ein ");
+    EXPECT_EQ(d.cmdNPOK->text(), "OK");
+    EXPECT_EQ(d.cmdNPCANCEL->text(), "Abbruch");
+    EXPECT_EQ(f->lstzeitpunkt->currentRow(), 0);
+    EXPECT_EQ(d.cbo_geb_jahr->count(), 97);
+    EXPECT_EQ(d.cbo_geb_jahr->itemText(0), " 1904");
+    EXPECT_EQ(d.cbo_unt_jahr->itemText(6), " 2010");
+    EXPECT_EQ(d.cbo_unt_tag->count(), 31);
+    EXPECT_EQ(d.cbo_geb_monat->itemText(11), "12");
+    for (auto [box, text] : {std::pair{d.cbo_geb_jahr, "1959"}, {d.cbo_unt_jahr, "2004"},
+                             {d.cbo_geb_monat, "01"}, {d.cbo_geb_tag, "01"},
+                             {d.cbo_unt_monat, "01"}, {d.cbo_unt_tag, "01"}})
+      EXPECT_EQ(box->currentText(), text) << box->objectName().toStdString();
+
+    tippe(d.txt_npvorname, "Erika");
+    tippe(d.txt_npnachname, "Müller ");
+    tippe(d.txt_titel, "Dr.");
+    klick(d.opt_herrfrau[0]);
+    tippe(d.txt_strasse, "Hauptstr. 5");
+    tippe(d.txt_plz, "12345");
+    tippe(d.txt_ort, "Bergdorf");
+    tippe(d.txt_patnr, "P-77");
+    d.cbo_geb_jahr->setCurrentIndex(d.cbo_geb_jahr->findText(" 1975"));  // picked: " 1975"
+    d.cbo_geb_monat->setCurrentIndex(10);
+    d.cbo_geb_tag->setCurrentIndex(8);
+    d.cbo_unt_jahr->setCurrentIndex(6);
+    d.cbo_unt_monat->setCurrentIndex(2);
+    d.cbo_unt_tag->setCurrentIndex(4);
+    klick(d.cmdNPOK);
+  });
+
+  const auto person = lies("person.fct");
+  ASSERT_EQ(person.size(), 3u);
+  const auto& p = person[2];
+  EXPECT_EQ(p["DATNUMMER"], "3");
+  EXPECT_EQ(p["VORNAME"], "Erika");
+  EXPECT_EQ(p["NACHNAME"], "Müller");
+  EXPECT_EQ(p["GEEHRTER"], "Dr.");
+  EXPECT_EQ(p["ANREDE"], "Frau");
+  EXPECT_EQ(p["STRASSE"], "Hauptstr. 5");
+  EXPECT_EQ(p["PLZ"], "12345");
+  EXPECT_EQ(p["ORT"], "Bergdorf");
+  EXPECT_EQ(p["PATNR"], "P-77");
+  EXPECT_EQ(p["GEBDATUM"], "09111975");
+  EXPECT_EQ(p["UNTDATUM"], "05032010");
+  EXPECT_EQ(person[0]["NACHNAME"], "Albers");
+  EXPECT_EQ(person[1]["NACHNAME"], "Zander");
+  // The new set's findings start blank.
+  ASSERT_EQ(lies("cmddat2.fct").size(), 3u);
+  EXPECT_EQ(lies("cmddat2.fct")[2]["DATNUMMER"], "3");
+  EXPECT_EQ(lies("cmddat2.fct")[2]["T1341"], "");
+  EXPECT_EQ(lies("cmddat1.fct")[2]["DATNUMMER"], "3");
+
+  EXPECT_EQ(eintraege(f->cbopatienten), QStringList({"Albers, Jan", "Müller, Erika", "Zander, Uwe"}));
+  EXPECT_EQ(f->cbopatienten->currentText(), "Müller, Erika");
+  EXPECT_EQ(f->txt_nachname->text(), "Müller");
+  EXPECT_FALSE(f->chkmnu[0]->isChecked());
+  EXPECT_EQ(datenbank().hole_datum("PERSON", "DATNUMMER"), "3");
+  EXPECT_EQ(datenbank().hole_datum("CMDDAT2", "DATNUMMER"), "3");
+  EXPECT_EQ(f->focusWidget(), f->txt_nachname);
+  EXPECT_FALSE(patientenbox_wird_gefuellt);
+  EXPECT_EQ(frmneuerPatient::geladen(), nullptr);
+
+  // Unloaded by OK: the next opening starts from the defaults again.
+  neuerPatient(f, [](frmneuerPatient& d) {
+    EXPECT_EQ(d.txt_npvorname->text(), "");
+    EXPECT_EQ(d.cbo_geb_jahr->currentText(), "1959");
+    EXPECT_FALSE(d.opt_herrfrau[0]->isChecked());
+    klick(d.cmdNPCANCEL);
+  });
+  EXPECT_EQ(lies("person.fct").size(), 3u);
+}
+
+TEST_F(NeuerPatientTest, AFreeSetIsReusedBeforeOneIsAppended) {
+  Satz frei = satz("2", "Neuer_Patient", "");
+  frmHaupt* f = starte({satz("1", "Albers", "Jan"), frei, satz("3", "Zander", "Uwe")});
+  neuerPatient(f, [](frmneuerPatient& d) {
+    tippe(d.txt_npvorname, "Erika");
+    tippe(d.txt_npnachname, "Meier");
+    klick(d.cmdNPOK);
+  });
+  const auto person = lies("person.fct");
+  ASSERT_EQ(person.size(), 3u);
+  EXPECT_EQ(person[1]["DATNUMMER"], "2");
+  EXPECT_EQ(person[1]["NACHNAME"], "Meier");
+  EXPECT_EQ(lies("cmddat2.fct")[1]["T1341"], "");  // the old findings do not carry over
+  EXPECT_EQ(lies("cmddat2.fct")[0]["T1341"], "J");
+  EXPECT_EQ(f->cbopatienten->currentText(), "Meier, Erika");
+}
+
+TEST_F(NeuerPatientTest, CancelWritesNothingAndKeepsTheTypedValues) {
+  frmHaupt* f = starte({satz("1", "Albers", "Jan"), satz("2", "Zander", "Uwe")});
+  const QByteArray vorher = alleTabellen();
+  neuerPatient(f, [](frmneuerPatient& d) {
+    tippe(d.txt_npvorname, "Erika");
+    tippe(d.txt_npnachname, "Meier");
+    tippe(d.cbo_geb_jahr, "");  // focus only
+    d.cbo_geb_jahr->lineEdit()->selectAll();
+    tippe(d.cbo_geb_jahr, "1980");
+    klick(d.cmdNPCANCEL);
+  });
+  EXPECT_TRUE(alleTabellen() == vorher) << "table files changed";
+  EXPECT_EQ(f->cbopatienten->currentText(), "Albers, Jan");
+  EXPECT_EQ(f->txt_nachname->text(), "Albers");
+  EXPECT_EQ(f->focusWidget(), f->txt_nachname);
+
+  // Hidden, not unloaded: Escape hides it the same way.
+  neuerPatient(f, [](frmneuerPatient& d) {
+    EXPECT_EQ(d.txt_npvorname->text(), "Erika");
+    EXPECT_EQ(d.txt_npnachname->text(), "Meier");
+    EXPECT_EQ(d.cbo_geb_jahr->currentText(), "1980");
+    fokus(d.txt_titel);
+    taste(Qt::Key_Escape);
+  });
+  EXPECT_TRUE(alleTabellen() == vorher) << "table files changed";
+  ASSERT_NE(frmneuerPatient::geladen(), nullptr);
+  EXPECT_EQ(frmneuerPatient::geladen()->txt_npnachname->text(), "Meier");
+}
+
+TEST_F(NeuerPatientTest, WithoutBothNamesNothingIsCreated) {
+  frmHaupt* f = starte({satz("1", "Albers", "Jan")});
+  const QByteArray vorher = alleTabellen();
+  const std::pair<QString, QString> faelle[] = {{"Erika", ""}, {"", "Meier"}, {"Erika", "   "}};
+  size_t anzahl = 0;
+  for (const auto& [vorname, nachname] : faelle) {
+    boxen.answer(platform::MsgResult::OK);
+    neuerPatient(f, [&](frmneuerPatient& d) {
+      d.txt_npvorname->setText(vorname);
+      d.txt_npnachname->setText(nachname);
+      klick(d.cmdNPOK);
+      EXPECT_FALSE(d.isVisible());
+    });
+    ASSERT_EQ(boxen.requests().size(), ++anzahl);
+    const auto& box = boxen.requests().back();
+    EXPECT_EQ(box.text, "Da kein Vor- und Nachname angegeben wurde,\r\n wurde kein neuer Patient angelegt");
+    EXPECT_EQ(box.title, "Trelvano");
+    EXPECT_EQ(box.icon, platform::MsgIcon::None);
+    EXPECT_EQ(box.buttons, platform::MsgButtons::OK);
+    EXPECT_TRUE(alleTabellen() == vorher) << "table files changed";
+    ASSERT_NE(frmneuerPatient::geladen(), nullptr);
+    EXPECT_EQ(frmneuerPatient::geladen()->txt_npvorname->text(), vorname);
+  }
+  EXPECT_EQ(f->cbopatienten->currentText(), "Albers, Jan");
+}
+
+// When no free set can be made the tables still belong to the patient on screen: the typed
+// patient must not land in that set.
+TEST_F(NeuerPatientTest, NoFreeSetMeansTheCurrentPatientStaysUntouched) {
+  // The next number would not fit 32 bits: making the set fails with error 6 after PERSON
+  // has been walked to its last record.
+  frmHaupt* f = starte({satz("1", "Albers", "Jan"), satz("2147483647", "Zander", "Uwe")});
+  ASSERT_EQ(datenbank().hole_datum("PERSON", "DATNUMMER"), "1");
+  const QByteArray vorher = alleTabellen();
+  QString bericht;
+  neuerPatient(f, [&](frmneuerPatient& d) {
+    dialoge.then([&](QDialog& e) {
+      auto* fehler = qobject_cast<frmError*>(&e);
+      ASSERT_NE(fehler, nullptr) << e.windowTitle().toStdString();
+      bericht = fehler->Details();
+      fehler->cmdOK->click();
+    });
+    tippe(d.txt_npvorname, "Erika");
+    tippe(d.txt_npnachname, "Meier");
+    klick(d.cmdNPOK);
+  });
+  EXPECT_TRUE(bericht.startsWith("Error 6: ")) << bericht.toStdString();
+  EXPECT_TRUE(alleTabellen() == vorher) << "table files changed";
+  EXPECT_EQ(datenbank().hole_datum("PERSON", "DATNUMMER"), "1");
+  EXPECT_EQ(f->txt_nachname->text(), "Albers");
+  EXPECT_EQ(f->cbopatienten->currentText(), "Albers, Jan");
+  // Leaving the surname box writes the patient on screen into his own set.
+  fokus(f->txt_ort);
+  fokus(f->txt_plz);
+  EXPECT_EQ(lies("person.fct")[0]["NACHNAME"], "Albers");
+  EXPECT_EQ(lies("person.fct")[1]["NACHNAME"], "Zander");
+  EXPECT_EQ(frmneuerPatient::geladen()->txt_npnachname->text(), "Meier");
+}
+
+TEST_F(NeuerPatientTest, LockHeldElsewhereWritesNothing) {
+  frmHaupt* f = starte({satz("1", "Albers", "Jan")});
+  const QByteArray vorher = alleTabellen();
+  erlaubeSchreiben(false);
+  neuerPatient(f, [](frmneuerPatient& d) {
+    tippe(d.txt_npvorname, "Erika");
+    tippe(d.txt_npnachname, "Meier");
+    klick(d.cmdNPOK);
+  });
+  EXPECT_TRUE(alleTabellen() == vorher) << "table files changed";
+  EXPECT_EQ(f->txt_nachname->text(), "Albers");
+  EXPECT_EQ(f->cbopatienten->currentText(), "Albers, Jan");
+  EXPECT_EQ(boxen.requests().size(), 0u);
+}
+
+}  // namespace
