@@ -1,13 +1,11 @@
 #include <QApplication>
-#include <QMainWindow>
 
+#include "app/programmstart.h"
 #include "platform/app.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(platform::appTitle());
-  QMainWindow w;
-  w.setWindowTitle(platform::appTitle());
-  w.show();
+  if (!Main()) return 0;
   return app.exec();
 }

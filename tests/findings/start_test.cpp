@@ -1,0 +1,389 @@
+// The real start-up (Main) in a temporary program folder: splash wait 0, scripted message
+// boxes and dialogs, the end of the program hooked so that the test goes on.
+#include "app/programmstart.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <optional>
+#include <unistd.h>
+
+#include "datastore/DB_Interface.h"
+#include "datastore/dbpfad.h"
+#include "datastore/semaphore.h"
+#include "findings/start.h"
+#include "fixtures/gui_harness.h"
+#include "fixtures/table_builder.h"
+#include "mainwindow/form/frmHaupt.h"
+#include "mainwindow/frmSplash.h"
+#include "mainwindow/hauptform_laden.h"
+#include "platform/instance.h"
+#include "platform/settings.h"
+#include "support/ShowErrMsg.h"
+#include "support/ShowOpenDialog.h"
+#include "support/frmError.h"
+#include "vdds/vdds_import.h"
+#include "vdds/vdds_ini.h"
+
+namespace {
+
+// Holds a lock file from another process, as another copy of the program does.
+class Sperrhalter {
+ public:
+  explicit Sperrhalter(const QString& datei) {
+    p_.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral(TRELVANO_SOURCE_DIR "/tests/fixtures/lock_holder.py"), datei});
+    EXPECT_TRUE(p_.waitForReadyRead(10000));
+    EXPECT_EQ(p_.readAll().trimmed(), "gesperrt");
+  }
+  ~Sperrhalter() {
+    p_.kill();
+    p_.waitForFinished(5000);
+  }
+
+ private:
+  QProcess p_;
+};
+
+// The findings of a set as stored: the present items' yes fields "J", the others "N".
+std::array<QString, 12> befund(std::initializer_list<int> vorhanden) {
+  std::array<QString, 12> b;
+  for (int k = 0; k < 6; ++k) {
+    const bool ja = std::find(vorhanden.begin(), vorhanden.end(), k) != vorhanden.end();
+    b[2 * k] = ja ? "J" : "N";
+    b[2 * k + 1] = ja ? "N" : "J";
+  }
+  return b;
+}
+
+Satz satz(const QString& datnummer, const QString& nachname, const QString& vorname,
+          const QString& patnr, std::initializer_list<int> vorhanden) {
+  Satz s;
+  s.datnummer = datnummer;
+  s.nachname = nachname;
+  s.vorname = vorname;
+  s.patnr = patnr;
+  s.befund = befund(vorhanden);
+  return s;
+}
+
+class Start : public GuiHarness {
+ protected:
+  void SetUp() override {
+    GuiHarness::SetUp();
+    ASSERT_TRUE(einstellungen.isValid());
+    platform::setSettingsFolder(einstellungen.path());
+    setze_sperrtest();  // the real lock file
+    setze_kommandozeile(QStringList{});
+    platform::setPreviousInstanceProbe([] { return false; });
+    setze_programmende_nach_entladen([this] { ++entladen_beendet; });
+    setze_programmende_hook([this] { ++abgebrochen; });
+    // No codec notice; a closing-screen video for the recording player.
+    for (const char* datei : {"/nowarning.txt", "/temp14.avi"}) {
+      QFile f(programmordner() + datei);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    schreibe(programmordner() + "/", {}, {}, {});  // empty templates
+  }
+  void TearDown() override {
+    frmSplash::entladen();
+    loesche_semaphore();
+    setze_kommandozeile(std::nullopt);
+    platform::setPreviousInstanceProbe({});
+    setze_programmende_nach_entladen({});
+    setze_programmende_hook({});
+    setze_sperre_freigeben_hook({});
+    setze_dateien_schliessen_hook({});
+    vdds_ini = cIniFile();
+    ShowOpenDialog_zuruecksetzen();
+    platform::setSettingsFolder(QString());
+    GuiHarness::TearDown();
+  }
+
+  // The three tables in ordner, each with its own order of the sets.
+  static void schreibe(const QString& ordner, const std::vector<Satz>& person,
+                       const std::vector<Satz>& cmddat1, const std::vector<Satz>& cmddat2) {
+    TableBuilder p, c1, c2;
+    p.field("DATNUMMER", 10).field("ANREDE", 4).field("GEEHRTER", 20).field("VORNAME", 30)
+        .field("NACHNAME", 30).field("STRASSE", 30).field("PLZ", 6).field("ORT", 30)
+        .field("PATNR", 10).field("GEBDATUM", 8).field("UNTDATUM", 8).field("SERNR", 2);
+    c1.field("DATNUMMER", 10).field("TWWW11", 10);
+    c2.field("DATNUMMER", 10);
+    for (int k = 0; k < 12; ++k) c2.field(QStringLiteral("T%1").arg(1341 + k), 2);
+    for (const Satz& s : person)
+      p.record({s.datnummer, s.anrede, s.titel, s.vorname, s.nachname, s.strasse, s.plz, s.ort,
+                s.patnr, s.gebdatum, s.untdatum, s.sernr});
+    for (const Satz& s : cmddat1) c1.record({s.datnummer, s.twww11});
+    for (const Satz& s : cmddat2) {
+      QStringList werte = {s.datnummer};
+      for (const QString& b : s.befund) werte << b;
+      c2.record(werte);
+    }
+    ASSERT_TRUE(p.write(ordner + "person.fct"));
+    ASSERT_TRUE(c1.write(ordner + "cmddat1.fct"));
+    ASSERT_TRUE(c2.write(ordner + "cmddat2.fct"));
+  }
+
+  // Three patients; CMDDAT1 and CMDDAT2 hold their sets in other orders than PERSON.
+  void drei_patienten() {
+    schreibe(datenordner(), {albers, berg, corbach}, {corbach, berg, albers},
+             {berg, corbach, albers});
+  }
+
+  static std::array<bool, 6> haken() {
+    std::array<bool, 6> h{};
+    for (int k = 0; k < 6; ++k) h[k] = fhauptform->chkmnu[k]->isChecked();
+    return h;
+  }
+  static QString boxtext() { return fhauptform->cbopatienten->currentText(); }
+
+  // Ends the file-open dialog with a file of ordner, or cancels it (empty ordner); closes the
+  // error dialogs before it. Records what it saw.
+  void ordnerwahl(const QString& ordner) {
+    for (int i = 0; i < 8; ++i)
+      dialoge.then([this, ordner](QDialog& d) {
+        if (auto* fehler = qobject_cast<frmError*>(&d)) {
+          ++fehlerdialoge;
+          fehler->cmdOK->click();
+          return;
+        }
+        auto* f = qobject_cast<QFileDialog*>(&d);
+        ASSERT_NE(f, nullptr) << d.windowTitle().toStdString();
+        dateidialog_titel = f->windowTitle();
+        dateidialog_ordner = f->directory().absolutePath();
+        beenden_erlaubt = QGuiApplication::quitOnLastWindowClosed();
+        if (ordner.isEmpty()) {
+          f->reject();
+        } else {
+          f->selectFile(ordner + "cmddat1.fct");
+          static_cast<QDialog*>(f)->accept();
+        }
+      });
+  }
+
+  Satz albers = satz("1", "Albers", "Anna", "100", {0, 3});
+  Satz berg = satz("2", "Berg", "Bernd", "200", {1, 2});
+  Satz corbach = satz("3", "Corbach", "Carl", "300", {4, 5});
+
+  QTemporaryDir einstellungen;
+  int entladen_beendet = 0;
+  int abgebrochen = 0;
+  int fehlerdialoge = 0;
+  QString dateidialog_titel, dateidialog_ordner;
+  bool beenden_erlaubt = true;
+};
+
+TEST_F(Start, FirstStartCreatesTheDataFolderAndShowsTheBlankFirstSet) {
+  ASSERT_TRUE(QDir(datenordner()).removeRecursively());
+
+  ASSERT_TRUE(Main(0));
+
+  for (const char* datei : {"person.fct", "cmddat1.fct", "cmddat2.fct", "sem.fct"})
+    EXPECT_TRUE(QFile::exists(datenordner() + datei)) << datei;
+  EXPECT_TRUE(QFile::exists(programmordner() + "/dbpfad.ini"));
+  EXPECT_TRUE(semaphore_gesetzt);
+  // Nothing was appended to the empty tables.
+  EXPECT_TRUE(lies("person.fct").empty());
+  EXPECT_TRUE(lies("cmddat1.fct").empty());
+  EXPECT_TRUE(lies("cmddat2.fct").empty());
+  ASSERT_NE(fhauptform, nullptr);
+  EXPECT_TRUE(fhauptform->isVisible());
+  EXPECT_EQ(frmSplash::geladen(), nullptr);
+  EXPECT_EQ(boxtext(), "");
+  EXPECT_EQ(fhauptform->txt_nachname->text().trimmed(), "");
+  EXPECT_EQ(haken(), (std::array<bool, 6>{}));
+  EXPECT_EQ(fhauptform->mstmenu->currentIndex(), 0);
+  EXPECT_TRUE(QGuiApplication::quitOnLastWindowClosed());
+  EXPECT_TRUE(boxen.requests().empty());
+}
+
+TEST_F(Start, ShowsPersonRecordOneWithItsOwnFindings) {
+  drei_patienten();
+
+  ASSERT_TRUE(Main(0));
+
+  EXPECT_EQ(boxtext(), "Albers, Anna");
+  EXPECT_EQ(fhauptform->txt_nachname->text(), "Albers");
+  EXPECT_EQ(haken(), (std::array<bool, 6>{true, false, false, true, false, false}));
+  for (const char* t : {"PERSON", "CMDDAT1", "CMDDAT2"})
+    EXPECT_EQ(datenbank().hole_datum(t, "Datnummer"), "1") << t;
+  EXPECT_EQ(satzzeiger_cmddat2, 1);
+  EXPECT_FALSE(patientenbox_wird_gefuellt);
+  EXPECT_EQ(fhauptform->cbopatienten->count(), 3);
+}
+
+TEST_F(Start, HandedOverPatientIsShownAndATickChangesOnlyItsFindings) {
+  drei_patienten();
+  const QString datei = programmordner() + "/patient.ini";
+  QFile f(datei);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("[Patient]\r\nPATID=300\r\nLASTNAME=Corbach\r\nFIRSTNAME=Carl\r\n");
+  f.close();
+  setze_kommandozeile(QStringList{datei});
+
+  ASSERT_TRUE(Main(0));
+
+  EXPECT_EQ(boxtext(), "Corbach, Carl");
+  EXPECT_EQ(fhauptform->txt_nachname->text(), "Corbach");
+  EXPECT_EQ(haken(), (std::array<bool, 6>{false, false, false, false, true, true}));
+  const auto vorher = lies("cmddat2.fct");
+  fhauptform->chkmnu[0]->setChecked(true);
+  const auto nachher = lies("cmddat2.fct");
+  ASSERT_EQ(nachher.size(), 3u);
+  EXPECT_EQ(nachher[0], vorher[0]);
+  EXPECT_EQ(nachher[2], vorher[2]);
+  EXPECT_EQ(nachher[1]["DATNUMMER"], "3");
+  EXPECT_EQ(nachher[1]["T1341"], "J");
+  EXPECT_EQ(nachher[1]["T1351"], "J");
+}
+
+// PERSON record 1 has no findings records: they are added when this copy may write; otherwise
+// the findings show blank and another set's records are neither shown nor written.
+TEST_F(Start, FirstPatientWithoutFindingsRecordsNeverUsesAnotherSet) {
+  for (const bool gesperrt : {false, true}) {
+    SCOPED_TRACE(gesperrt ? "locked" : "writable");
+    schreibe(datenordner(), {albers, berg}, {berg}, {berg});
+    std::optional<Sperrhalter> andere_kopie;
+    if (gesperrt) {
+      andere_kopie.emplace(datenordner() + "sem.fct");
+      boxen.answer(platform::MsgResult::OK);
+    }
+
+    ASSERT_TRUE(Main(0));
+
+    EXPECT_EQ(boxtext(), "Albers, Anna");
+    EXPECT_EQ(haken(), (std::array<bool, 6>{})) << "not Berg's findings";
+    const auto berg_vorher = lies("cmddat2.fct")[0];
+    fhauptform->chkmnu[5]->setChecked(true);
+    const auto cmddat1 = lies("cmddat1.fct"), cmddat2 = lies("cmddat2.fct");
+    EXPECT_EQ(cmddat2[0], berg_vorher);
+    if (gesperrt) {
+      EXPECT_EQ(cmddat1.size(), 1u);
+      EXPECT_EQ(cmddat2.size(), 1u);
+    } else {
+      ASSERT_EQ(cmddat2.size(), 2u);
+      EXPECT_EQ(cmddat1.size(), 2u);
+      EXPECT_EQ(cmddat1[1]["DATNUMMER"], "1");
+      EXPECT_EQ(cmddat2[1]["DATNUMMER"], "1");
+      EXPECT_EQ(cmddat2[1]["T1351"], "J");
+    }
+    zerstoere_hauptform();
+    setze_datenbank_zurueck();
+    loesche_semaphore();
+  }
+}
+
+TEST_F(Start, LockHeldByAnotherProcessIsReportedAndATickWritesNothing) {
+  drei_patienten();
+  Sperrhalter andere_kopie(datenordner() + "sem.fct");
+  boxen.answer(platform::MsgResult::OK);
+
+  ASSERT_TRUE(Main(0));
+
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  const auto& box = boxen.requests()[0];
+  EXPECT_EQ(box.text, QStringLiteral("Die Datenbanken sind gesperrt, bitte beenden Sie erst die "
+                                     "weitere Instanz. Speichern neuer Werte ist nicht möglich."));
+  EXPECT_EQ(box.title, "Vorelin");
+  EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);
+  EXPECT_EQ(box.buttons, platform::MsgButtons::OK);
+  EXPECT_FALSE(semaphore_gesetzt);
+  EXPECT_EQ(boxtext(), "Albers, Anna");
+
+  const QByteArray vorher = bytes("person.fct") + bytes("cmddat2.fct");
+  fhauptform->chkmnu[1]->setChecked(true);
+  EXPECT_EQ(bytes("person.fct") + bytes("cmddat2.fct"), vorher);
+}
+
+TEST_F(Start, MissingTablesAreTakenFromAFolderThePickerChoosesForThisRunOnly) {
+  QFile::remove(programmordner() + "/person.fct");  // no template, so the tables stay missing
+  const QString anders = QDir::cleanPath(programmordner() + "/../anders") + "/";
+  ASSERT_TRUE(QDir().mkpath(anders));
+  schreibe(anders, {berg}, {berg}, {berg});
+  ordnerwahl(anders);
+
+  ASSERT_TRUE(Main(0));
+
+  EXPECT_GE(fehlerdialoge, 1) << "the failed template copy is reported";
+  EXPECT_EQ(dateidialog_titel, QStringLiteral("Bitte wählen Sie die Datenbankperson aus"));
+  EXPECT_EQ(dateidialog_ordner, QDir(programmordner()).absolutePath());
+  EXPECT_FALSE(beenden_erlaubt) << "no window closing may end the start-up here";
+  EXPECT_EQ(dbpfad, anders);
+  EXPECT_EQ(boxtext(), "Berg, Bernd");
+  EXPECT_EQ(haken(), (std::array<bool, 6>{false, true, true, false, false, false}));
+  QFile zeiger(programmordner() + "/dbpfad.ini");
+  ASSERT_TRUE(zeiger.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(zeiger.readAll().contains("anders")) << "the choice is not stored";
+}
+
+TEST_F(Start, CancelledPickerEndsTheProgramWithItsMessage) {
+  QFile::remove(programmordner() + "/cmddat2.fct");
+  ordnerwahl(QString());
+  boxen.answer(platform::MsgResult::OK);
+
+  EXPECT_FALSE(Main(0));
+
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  const auto& box = boxen.requests()[0];
+  EXPECT_EQ(box.text, "Das Programm kann die drei Datenbanken person, cmddat1 und cmddat2 nicht "
+                      "finden. Deshalb bricht es jetzt ab.");
+  EXPECT_EQ(box.title, "Trelvano");
+  EXPECT_EQ(box.icon, platform::MsgIcon::None);
+  EXPECT_EQ(abgebrochen, 1);
+  EXPECT_EQ(entladen_beendet, 0) << "no closing screen";
+  EXPECT_FALSE(semaphore_gesetzt) << "the lock goes with the program";
+  ASSERT_NE(fhauptform, nullptr);
+  EXPECT_FALSE(fhauptform->isVisible());
+}
+
+TEST_F(Start, SecondCopyOnThisMachineIsToldAndEndsThroughTheUnload) {
+  drei_patienten();
+  bool gefuellt_vor_dem_test = false;
+  platform::setPreviousInstanceProbe([&] {
+    gefuellt_vor_dem_test = fhauptform->isVisible() && boxtext() == "Albers, Anna";
+    return true;
+  });
+  boxen.answer(platform::MsgResult::OK);
+  dialoge.then([](QDialog& ende) { ende.reject(); });  // the closing screen
+
+  EXPECT_FALSE(Main(0));
+
+  EXPECT_TRUE(gefuellt_vor_dem_test) << "the test comes last";
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  const auto& box = boxen.requests()[0];
+  EXPECT_EQ(box.text, "Dieses Programm ist bereits gestartet, deshalb bricht dieser Start jetzt "
+                      "ab.");
+  EXPECT_EQ(box.title, "Trelvano");
+  EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);
+  EXPECT_EQ(entladen_beendet, 1);
+  EXPECT_EQ(dialoge.titles.size(), 1u);
+  EXPECT_FALSE(semaphore_gesetzt);
+}
+
+TEST(InstanceProbe, AnotherProcessHoldingTheLockIsAPreviousInstance) {
+  QTemporaryDir tmp;
+  const QString eigene = tmp.path() + "/a.instance", fremde = tmp.path() + "/b.instance";
+  EXPECT_FALSE(platform::probeInstanceLock(eigene));
+  EXPECT_FALSE(platform::probeInstanceLock(eigene)) << "this copy's own lock";
+  platform::releaseInstanceLock();
+  {
+    Sperrhalter andere_kopie(fremde);
+    EXPECT_TRUE(platform::probeInstanceLock(fremde));
+  }
+  EXPECT_FALSE(platform::probeInstanceLock(fremde)) << "gone with the other process";
+  platform::releaseInstanceLock();
+  EXPECT_TRUE(platform::instanceLockPath().endsWith(QStringLiteral("/trelvano-%1.instance")
+                                                        .arg(::getuid())));
+}
+
+}  // namespace
