@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -311,6 +312,24 @@ TEST_F(PatientendatenTest, AFailedNotesSaveIsReportedAndTheRecordsAreStillWritte
   fuelle_patientendaten();
   EXPECT_EQ(notizen()->text(), "");
   EXPECT_FALSE(wird_gefuellt);
+}
+
+TEST_F(PatientendatenTest, NotesThatCannotBeReadAreNeitherShownNorOverwritten) {
+  starte();
+  // A notes file whose every read fails with an I/O error.
+  ASSERT_TRUE(QFile::link("/proc/self/mem", datenordner() + kMusterDatei));
+  notizen()->setText("Notizen des vorigen Patienten");
+  erwarteFehler();
+  fuelle_patientendaten();
+  ASSERT_EQ(fehler.size(), 1);
+  EXPECT_TRUE(fehler[0].contains("Procedure: Module1: Sub fuelle_patientendaten\r\n"));
+  EXPECT_EQ(notizen()->text(), "");
+  EXPECT_FALSE(wird_gefuellt);
+
+  f->txt_ort->setText("Bonn");
+  schreibe_patientendaten_zurueck();
+  EXPECT_EQ(lies("person.fct")[1]["ORT"], "Bonn");
+  EXPECT_TRUE(QFileInfo(datenordner() + kMusterDatei).isSymLink()) << "the notes were replaced";
 }
 
 TEST_F(PatientendatenTest, ClearOnAMiddleRecordEmptiesTheFieldsAndDatesTheExamination) {
