@@ -79,7 +79,7 @@ struct Textfeld {
 };
 // The text boxes in the order the write-back and the fill handle them.
 constexpr Textfeld kTextfelder[] = {
-    {"Geehrter", &frmHaupt::txt_titel},   {"Vorname", &frmHaupt::txt_vorname},
+    {"Geehrter", &frmHaupt::txt_titel},    {"Vorname", &frmHaupt::txt_vorname},
     {"Nachname", &frmHaupt::txt_nachname}, {"Strasse", &frmHaupt::txt_strasse},
     {"PLZ", &frmHaupt::txt_plz},           {"Ort", &frmHaupt::txt_ort},
     {"Patnr", &frmHaupt::txt_patnr}};
@@ -93,8 +93,8 @@ struct Datumsfeld {
 };
 constexpr Datumsfeld kGeburt = {"gebdatum", &frmHaupt::cbo_geb_tag, &frmHaupt::cbo_geb_monat,
                                 &frmHaupt::cbo_geb_jahr};
-constexpr Datumsfeld kUntersuchung = {"untdatum", &frmHaupt::cbo_unt_tag,
-                                      &frmHaupt::cbo_unt_monat, &frmHaupt::cbo_unt_jahr};
+constexpr Datumsfeld kUntersuchung = {"untdatum", &frmHaupt::cbo_unt_tag, &frmHaupt::cbo_unt_monat,
+                                      &frmHaupt::cbo_unt_jahr};
 
 QString datumstext(const Datumsfeld& d) {
   frmHaupt* f = fhauptform;
@@ -125,14 +125,13 @@ QString name_mit_titel(bool leer_als_blank) {
 }
 
 void setze_notizflagge(const QString& ohne_notizen) {
-  fhauptform->sta_linie->setPanelText(2, notizen_vorhanden() ? QStringLiteral("NOTIZ")
-                                                             : ohne_notizen);
+  fhauptform->sta_linie->setPanelText(2,
+                                      notizen_vorhanden() ? QStringLiteral("NOTIZ") : ohne_notizen);
 }
 
 // A file name character that could leave the folder or that Windows file systems refuse.
 bool verbotenes_zeichen(QChar c) {
-  return c.unicode() < 0x20 || c.unicode() == 0x7f ||
-         QStringLiteral("/\\:*?\"<>|").contains(c);
+  return c.unicode() < 0x20 || c.unicode() == 0x7f || QStringLiteral("/\\:*?\"<>|").contains(c);
 }
 
 }  // namespace
@@ -158,18 +157,17 @@ QString notizdateiname(const QString& nachname, const QString& geb_tag, const QS
     if (verbotenes_zeichen(c)) c = QLatin1Char('_');
   // With those characters gone the name is one entry of the folder; refuse anything else.
   if (name == QLatin1String(".") || name == QLatin1String("..") ||
-      QFileInfo(name).fileName() != name || QDir::cleanPath(QStringLiteral("d/") + name) !=
-                                                QStringLiteral("d/") + name)
+      QFileInfo(name).fileName() != name ||
+      QDir::cleanPath(QStringLiteral("d/") + name) != QStringLiteral("d/") + name)
     return QString();
   return name;
 }
 
 QString notizdateiname() {
   frmHaupt* f = fhauptform;
-  return notizdateiname(f->txt_nachname->text(), boxtext(f->cbo_geb_tag),
-                        boxtext(f->cbo_geb_monat), boxtext(f->cbo_geb_jahr),
-                        boxtext(f->cbo_unt_tag), boxtext(f->cbo_unt_monat),
-                        boxtext(f->cbo_unt_jahr));
+  return notizdateiname(f->txt_nachname->text(), boxtext(f->cbo_geb_tag), boxtext(f->cbo_geb_monat),
+                        boxtext(f->cbo_geb_jahr), boxtext(f->cbo_unt_tag),
+                        boxtext(f->cbo_unt_monat), boxtext(f->cbo_unt_jahr));
 }
 
 QString notizdatei() {
@@ -180,7 +178,7 @@ QString notizdatei() {
 
 QString patientenzeile() {
   QString zeile = (fhauptform->opt_herrfrau[1]->isChecked() ? QStringLiteral("Patient: ")
-                                                             : QStringLiteral("Patientin: ")) +
+                                                            : QStringLiteral("Patientin: ")) +
                   name_mit_titel(true);
   return doppelt(zeile);
 }
@@ -198,25 +196,24 @@ void schreibe_patientendaten_zurueck() {
   frmHaupt* f = fhauptform;
   bool leer_name = false;
   schritt_pd(kSchreibe, [&] {
-    leer_name = f->txt_vorname->text().trimmed().isEmpty() ||
-                f->txt_nachname->text().trimmed().isEmpty();
+    leer_name =
+        f->txt_vorname->text().trimmed().isEmpty() || f->txt_nachname->text().trimmed().isEmpty();
   });
   if (leer_name) return;
 
   DB_Interface& db = datenbank();
   schritt_pd(kSchreibe, [&] {
-    db.schreibe_datum(kPerson, QStringLiteral("Anrede"),
-                      f->opt_herrfrau[0]->isChecked() ? QStringLiteral("Frau")
-                                                      : QStringLiteral("Herr"));
+    db.schreibe_datum(
+        kPerson, QStringLiteral("Anrede"),
+        f->opt_herrfrau[0]->isChecked() ? QStringLiteral("Frau") : QStringLiteral("Herr"));
   });
   for (const Textfeld& t : kTextfelder)
     schritt_pd(kSchreibe, [&] {
       db.schreibe_datum(kPerson, QString::fromLatin1(t.feld), feldwert(f->*t.box));
     });
   for (const Datumsfeld* d : {&kGeburt, &kUntersuchung})
-    schritt_pd(kSchreibe, [&] {
-      db.schreibe_datum(kPerson, QString::fromLatin1(d->feld), datumstext(*d));
-    });
+    schritt_pd(kSchreibe,
+               [&] { db.schreibe_datum(kPerson, QString::fromLatin1(d->feld), datumstext(*d)); });
 
   QString name;
   const bool name_gueltig = schritt_pd(kSchreibe, [&] {
@@ -294,7 +291,8 @@ void leere_felder() {
   schritt_pd(kLeere, [&] { mitte = !db.end_of_file(kPerson) && !db.begin_of_file(kPerson); });
   if (mitte) {
     schritt_pd(kLeere, [&] { platform::clearOptions({f->opt_herrfrau[0], f->opt_herrfrau[1]}); });
-    for (const Textfeld& t : kTextfelder) schritt_pd(kLeere, [&] { (f->*t.box)->setText(QString()); });
+    for (const Textfeld& t : kTextfelder)
+      schritt_pd(kLeere, [&] { (f->*t.box)->setText(QString()); });
     schritt_pd(kLeere, [&] {
       platform::setComboText(f->cbo_geb_tag, QStringLiteral("01"));
       platform::setComboText(f->cbo_geb_monat, QStringLiteral("01"));

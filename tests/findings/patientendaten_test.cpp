@@ -6,8 +6,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -213,7 +213,9 @@ TEST_F(PatientendatenTest, NotesFileNameTable) {
       // Nothing that could name another folder or that a shared folder refuses.
       {"../x", {"05", "03", "1950"}, {"01", "02", "2010"}, ".._x1950030520100201.rtf"},
       {"..", {"05", "03", "1950"}, {"01", "02", "2010"}, "..1950030520100201.rtf"},
-      {"a\\b:c*d?e\"f<g>h|i", {"05", "03", "1950"}, {"01", "02", "2010"},
+      {"a\\b:c*d?e\"f<g>h|i",
+       {"05", "03", "1950"},
+       {"01", "02", "2010"},
        "a_b_c_d_e_f_g_h_i1950030520100201.rtf"},
       {"Mü\tller\x01", {"05", "03", "1950"}, {"01", "02", "2010"}, "Mü_ller_1950030520100201.rtf"},
       {"Muster", {"/", "03", "1950"}, {"01", "02", "..\\"}, "Muster1950030_.._0201.rtf"},
