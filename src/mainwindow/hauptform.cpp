@@ -1,7 +1,12 @@
 #include "mainwindow/hauptform.h"
 
 #include <QCheckBox>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+
+#include "mainwindow/hauptform_laden.h"
 
 frmHaupt* erzeuge_hauptform() {
   zerstoere_hauptform();
@@ -26,11 +31,18 @@ void frmHaupt::verbinde_ereignisse() {
 
   // Patient fields and notes
   verbinde_patientenfelder();
+  schreibe_fokusfeld_zurueck = [this] { schreibe_aktives_feld_zurueck(); };
 
   // Help pane and side tab bar
+  onTabChange(mstmenu, [this](int vorher) { mstmenu_Click(vorher); });
 
   // Menus and command buttons
   verbinde_menues();
 
   // Load, resize and unload
+  verbinde_fensterereignisse(*this);
+  fokus->onLostFocus(lstzeitpunkt, [this] { lstzeitpunkt_LostFocus(); });
+  // Only the user's scrolling: code selecting an entry scrolls the list too.
+  QObject::connect(lstzeitpunkt->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+                   [this](int) { lstzeitpunkt_Scroll(); });
 }

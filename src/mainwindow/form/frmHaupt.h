@@ -251,6 +251,8 @@ class frmHaupt : public QMainWindow {
   void schreibe_aktives_feld_zurueck();
 
   // Help pane and side tab bar.
+  // Tab change: an empty hilfethema becomes "SSTAB"; nothing else while wird_gefuellt is set.
+  void mstmenu_Click(int previous);
 
   // Menus and command buttons.
   void verbinde_menues();
@@ -266,6 +268,17 @@ class frmHaupt : public QMainWindow {
   void mnuHelpContents_Click();
 
   // Load, resize and unload.
+  void Form_Load();
+  void Form_Resize();
+  void Form_Unload(int16_t& Cancel);
+  void lstzeitpunkt_LostFocus();
+  void lstzeitpunkt_Scroll();
+  // No side tab bar button shows its hover border.
+  void ClearSelections();
+  // Writes back the patient field or the notes box that has the focus (set by the patient
+  // field handlers). Closing the window runs it before Form_Unload while wird_gefuellt is
+  // clear, since leaving the window does not raise the field's LostFocus.
+  std::function<void()> schreibe_fokusfeld_zurueck;
 
  private:
   void baue_menues();
