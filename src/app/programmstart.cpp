@@ -16,10 +16,12 @@
 #include "mainwindow/form/frmHaupt.h"
 #include "mainwindow/frmSplash.h"
 #include "mainwindow/hauptform_laden.h"
+#include "mainwindow/menues.h"
 #include "platform/app.h"
 #include "platform/events.h"
 #include "platform/instance.h"
 #include "platform/messagebox.h"
+#include "printing/frmprtdlg.h"
 #include "support/ShowErrMsg.h"
 #include "support/helpers.h"
 #include "vdds/vdds_import.h"
@@ -48,6 +50,8 @@ bool Main(int splash_wartezeit_ms) {
   // closes the tables.
   verdrahte_sperre();
   setze_dateien_schliessen_hook([] { setze_datenbank_zurueck(); });
+  // The print buttons and the menu entry open the print dialog, which sits above the window.
+  setze_druckdialog(zeige_druckdialog);
   BeendenNachLetztemFenster quit_regel;
 
   meldungen_an = false;

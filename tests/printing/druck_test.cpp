@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QAction>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include "findings/patientendaten.h"
 #include "fixtures/gui_harness.h"
 #include "mainwindow/form/frmHaupt.h"
+#include "mainwindow/menues.h"
 #include "platform/printers.h"
 #include "platform/richtextbox.h"
 #include "printing/frmprintfenster.h"
@@ -146,6 +148,7 @@ class DruckTest : public GuiHarness {
   }
 
   void TearDown() override {
+    setze_druckdialog({});
     frmprtdlg::entladen();
     frmprintfenster::entladen();
     warte();
@@ -296,16 +299,36 @@ TEST_F(DruckTest, NotesCanBeChosenOnlyWhenTheExaminationsNotesFileExists) {
   }
 }
 
-TEST_F(DruckTest, ModelessDialogIsOpenedOnceAndPrintsTheWindowAsItIsAtOk) {
-  zeige_druckdialog(false);
+TEST_F(DruckTest, MenuOpensTheDialogModelessAndThePrintButtonsModal) {
+  // As the start-up wires it.
+  setze_druckdialog(zeige_druckdialog);
+  f->mnudrucken->trigger();
   frmprtdlg* d = frmprtdlg::geladen();
   ASSERT_NE(d, nullptr);
   EXPECT_TRUE(d->isVisible());
-  zeige_druckdialog(true);  // the open one comes to the front; no second dialog
+  EXPECT_TRUE(dialoge.titles.isEmpty());
+  f->mstmenu->setCurrentIndex(1);
+  klick(f->cmdprint[0]);  // the open dialog comes to the front; no second one
   EXPECT_EQ(frmprtdlg::geladen(), d);
   EXPECT_TRUE(dialoge.titles.isEmpty());
+  d->cmdCANCEL->click();
+  warte();
+  EXPECT_EQ(frmprtdlg::geladen(), nullptr);
 
+  // The notes tab's button: modal; the sheet leaves the window on "Kurzbefund".
+  f->mstmenu->setCurrentIndex(2);
+  dialoge.then([](QDialog& dlg) { qobject_cast<frmprtdlg*>(&dlg)->cmdOK->click(); });
+  klick(f->cmdprint[1]);
+  EXPECT_EQ(dialoge.titles, QStringList{QStringLiteral("Drucken des CMD-Befundes")});
+  EXPECT_EQ(f->mstmenu->currentIndex(), 1);
+  EXPECT_EQ(katalog->documents.size(), 1);
+}
+
+TEST_F(DruckTest, ModelessDialogPrintsTheWindowAsItIsAtOk) {
   if (ohnePoppler()) GTEST_SKIP() << "poppler-utils (/usr/bin/pdftotext, pdftoppm) missing";
+  zeige_druckdialog(false);
+  frmprtdlg* d = frmprtdlg::geladen();
+  ASSERT_NE(d, nullptr);
   f->txt_vorname->setText(QStringLiteral("Eva-Maria"));
   d->cmdOK->click();
   warte();
