@@ -92,8 +92,17 @@ void frmende::entladen() {
 void frmende::reject() { Form_KeyPress(0); }
 
 void frmende::keyPressEvent(QKeyEvent* event) {
-  Form_KeyPress(event->text().isEmpty() ? 0 : event->text().at(0).unicode());
   event->accept();
+  // A modifier alone types nothing (an Alt-Tab away, say).
+  switch (event->key()) {
+    case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_AltGr:
+    case Qt::Key_Meta: case Qt::Key_CapsLock: case Qt::Key_NumLock: case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+      return;
+    default:
+      break;
+  }
+  Form_KeyPress(event->text().isEmpty() ? 0 : event->text().at(0).unicode());
 }
 
 void frmende::mousePressEvent(QMouseEvent* event) {

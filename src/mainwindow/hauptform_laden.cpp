@@ -114,19 +114,24 @@ class Fensterereignisse : public QObject {
 
  private:
   void schliessen(QCloseEvent* event) {
+    // The unload runs once; a close arriving while it runs (or after it) changes nothing.
+    event->accept();
+    if (entladen_) return;
+    entladen_ = true;
     // The field being edited has not been left, so its own write-back has not run yet.
     if (!wird_gefuellt && f_.schreibe_fokusfeld_zurueck) {
       schritt(kLabel + QStringLiteral("Form_Unload"), [this] { f_.schreibe_fokusfeld_zurueck(); });
     }
     int16_t cancel = 0;
     f_.Form_Unload(cancel);
-    if (cancel != 0)
+    if (cancel != 0) {
+      entladen_ = false;
       event->ignore();
-    else
-      event->accept();
+    }
   }
 
   frmHaupt& f_;
+  bool entladen_ = false;
 };
 
 }  // namespace
@@ -148,9 +153,9 @@ void frmHaupt::Form_Load() {
   wird_gefuellt = true;
   meldetext(QStringLiteral("Formload wird aufgerufen"));
   meldetext(QStringLiteral("Pruefe sprachausgabe"));
-  schritt(label, [] {
-    fhauptform->move(fhauptform->x(), 0);
-    fhauptform->move(0, 0);
+  schritt(label, [this] {
+    move(x(), 0);
+    move(0, 0);
   });
   schritt(label, [this] {
     // Adding to the list leaves the combo without a chosen topic, showing its prompt.

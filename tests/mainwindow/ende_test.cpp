@@ -80,6 +80,17 @@ TEST_F(EndeTest, AKeyOrAClickClosesAtOnce) {
       {"click on the video", [&](frmende& e) { klicke(e.mediaplayer1); }},
       {"click on the picture", [&](frmende& e) { klicke(e.img1); }},
   };
+  {
+    SCOPED_TRACE("shift alone");
+    bool offen = false;
+    dialoge.then([&](QDialog& d) {
+      tippe(&d, Qt::Key_Shift, QString());
+      offen = d.isVisible();
+      tippe(&d, Qt::Key_A, "A");
+    });
+    zeige_ende(nullptr, 60000);
+    EXPECT_TRUE(offen);
+  }
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.name);
     bool offen = true, uhrLaeuft = true;

@@ -183,6 +183,9 @@ TEST_F(LadenTest, ClosingShowsTheClosingScreenReleasesTheLockClosesTheOtherWindo
   EXPECT_FALSE(anderesOffen);
   EXPECT_TRUE(f->isHidden());
   EXPECT_EQ(frmende::geladen(), nullptr);
+  // Closing again does not unload again.
+  EXPECT_TRUE(f->close());
+  EXPECT_EQ(protokoll.size(), 2);
 }
 
 TEST_F(LadenTest, AFailingStepIsReportedAndTheProgramStillEnds) {
