@@ -1,0 +1,147 @@
+// The VDDS import of an arbitrary patient file handed over on the command line, against small
+// tables that are written afresh for every input: the file must be acknowledged whenever it
+// has a patient section, and the tables must stay readable with at most one set added.
+#include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QtEndian>
+#include <cstdint>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "datastore/DB_Interface.h"
+#include "datastore/dbpfad.h"
+#include "findings/patientenliste.h"
+#include "platform/app.h"
+#include "platform/dialog_runner.h"
+#include "platform/messagebox.h"
+#include "support/cIniFile.h"
+#include "vdds/vdds_import.h"
+#include "vdds/vdds_ini.h"
+
+namespace {
+
+const QString& ordner() {
+  static const QString o = QStringLiteral("/tmp/fuzz_vdds_%1/").arg(::getpid());
+  return o;
+}
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+// A dBASE III table with character fields only.
+QByteArray tabelle(const std::vector<std::pair<const char*, int>>& felder,
+                   const std::vector<std::vector<QByteArray>>& saetze) {
+  int laenge = 1;
+  for (const auto& f : felder) laenge += f.second;
+  const int kopf = 32 * int(felder.size()) + 33;
+  QByteArray b(32, '\0');
+  b[0] = 0x03;
+  qToLittleEndian<quint32>(quint32(saetze.size()), b.data() + 4);
+  qToLittleEndian<quint16>(quint16(kopf), b.data() + 8);
+  qToLittleEndian<quint16>(quint16(laenge), b.data() + 10);
+  for (const auto& [name, breite] : felder) {
+    QByteArray d(32, '\0');
+    d.replace(0, qsizetype(qstrlen(name)), name);
+    d[11] = 'C';
+    d[16] = char(breite);
+    b += d;
+  }
+  b += '\x0d';
+  for (const auto& satz : saetze) {
+    b += ' ';
+    for (size_t k = 0; k < felder.size(); ++k)
+      b += (k < satz.size() ? satz[k] : QByteArray()).leftJustified(felder[k].second, ' ', true);
+  }
+  return b + '\x1a';
+}
+
+void schreibe(const QString& datei, const QByteArray& inhalt) {
+  QFile f(datei);
+  check(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  check(f.write(inhalt) == inhalt.size());
+}
+
+// Two patients, one of them without a practice number.
+void schreibe_tabellen() {
+  schreibe(ordner() + "person.fct",
+           tabelle({{"DATNUMMER", 10}, {"ANREDE", 4}, {"GEEHRTER", 20}, {"VORNAME", 30},
+                    {"NACHNAME", 30}, {"STRASSE", 30}, {"PLZ", 6}, {"ORT", 30}, {"PATNR", 10},
+                    {"GEBDATUM", 8}, {"UNTDATUM", 8}, {"SERNR", 2}},
+                   {{"1", "Frau", "", "Anna", "Albers", "", "", "", "4711", "05031960",
+                     "01022010", "0"},
+                    {"2", "Herr", "", "Bernd", "Berg", "", "", "", "", "05031960", "01022010",
+                     "0"}}));
+  schreibe(ordner() + "cmddat1.fct",
+           tabelle({{"DATNUMMER", 10}, {"TWWW11", 10}}, {{"1"}, {"2"}}));
+  std::vector<std::pair<const char*, int>> befund = {{"DATNUMMER", 10}};
+  static const char* namen[] = {"T1341", "T1342", "T1343", "T1344", "T1345", "T1346",
+                                "T1347", "T1348", "T1349", "T1350", "T1351", "T1352"};
+  for (const char* n : namen) befund.push_back({n, 1});
+  schreibe(ordner() + "cmddat2.fct", tabelle(befund, {{"1"}, {"2"}}));
+}
+
+// Every message box and modal dialog (error dialogs included) is answered at once.
+struct Stumm : platform::MessageBoxService, platform::DialogRunner {
+  platform::MsgResult show(const platform::MsgRequest&) override {
+    return platform::MsgResult::OK;
+  }
+  int runModal(QDialog& d) override {
+    d.hide();
+    return 0;
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication app(*argc, *argv);
+  static Stumm stumm;
+  platform::setMessageBoxService(&stumm);
+  platform::setDialogRunner(&stumm);
+  check(QDir().mkpath(ordner()));
+  platform::setProgramFolder(ordner());
+  setze_sperrtest([] { return true; });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  setze_datenbank_zurueck();
+  schreibe_tabellen();
+  dbpfad = ordner();
+  for (const char* t : {"PERSON", "CMDDAT1", "CMDDAT2"}) {
+    const QString name = QString::fromLatin1(t);
+    datenbank().oeffne_datenbank(name, ordner() + name.toLower() + ".fct");
+    datenbank().erster_satz(name);
+  }
+  const QString datei = ordner() + "patient.ini";
+  schreibe(datei, QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+
+  vdds_ini = cIniFile();
+  setze_kommandozeile(QStringList{datei});
+  QString uebergabe = QStringLiteral("vorher");
+  pruefe_kommandozeile(uebergabe);
+
+  cIniFile ini;
+  ini.setPath(datei);
+  QStringList abschnitte;
+  int32_t anzahl = 0;
+  ini.EnumerateAllSections(abschnitte, anzahl);
+  bool patient = false;
+  for (const QString& a : abschnitte) patient = patient || a.toUpper() == QLatin1String("PATIENT");
+  if (patient) {
+    ini.setSection(QStringLiteral("Patient"));
+    ini.setKey(QStringLiteral("READY"));
+    check(ini.Value() == QLatin1String("1"));
+    ini.setKey(QStringLiteral("ERRORLEVEL"));
+    check(ini.Value() == QLatin1String("0"));
+    check(!uebergabe.isEmpty() && uebergabe == pateintrag());
+  }
+  const int32_t personen = datenbank().anzahl_datensaetze(QStringLiteral("PERSON"));
+  check(personen == 2 || personen == 3);
+  return 0;
+}
