@@ -3,13 +3,13 @@
 #include <QFont>
 #include <QImage>
 #include <QPageSize>
+#include <QPrinter>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <vector>
 
 class QPainter;
-class QPrinter;
 class QWidget;
 
 // The printers of the desktop and the classic Printer object the printouts draw on.

@@ -236,6 +236,7 @@ TEST_F(DruckTest, DialogListsPrintersAndTheChoiceHoldsForTheRunAlsoWhenCancelled
     EXPECT_EQ(d.lblPort->text(), QStringLiteral("usb://Buero/Laser"));
     EXPECT_TRUE(d.optwas[0]->isChecked());
     EXPECT_FALSE(d.optwas[2]->isEnabled());
+    bildschirmfoto(&d, QStringLiteral("druckdialog"));
 
     waehle(d, QStringLiteral("Empfang"));
     EXPECT_EQ(d.lblStatus->text(), QStringLiteral("Bereit"));
@@ -577,6 +578,14 @@ TEST_F(DruckTest, FailingPrinterIsReportedOnceAndNothingIsLost) {
 
 // ---------------------------------------------------------------------------------------
 // Pieces without the window
+
+TEST(CupsDrucker, UnknownPrinterHasNoPortAndCannotBeOpened) {
+  platform::setPrinterCatalog(nullptr);
+  platform::PrinterCatalog& cups = platform::printerCatalog();
+  EXPECT_EQ(cups.port(QString()), QStringLiteral(""));
+  EXPECT_EQ(cups.port(QStringLiteral("trelvano-gibt-es-nicht")), QStringLiteral(""));
+  EXPECT_THROW(cups.open(QStringLiteral("trelvano-gibt-es-nicht")), platform::RuntimeError);
+}
 
 TEST(Notizumbruch, BreaksLongParagraphsAfterTheWordThatPasses55) {
   auto woerter = [](int n, int laenge) {
