@@ -11,6 +11,7 @@
 #include "findings/patientenliste.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "mainwindow/frmLogin.h"
+#include "mainwindow/frmSplash.h"
 #include "mainwindow/frmneuerPatient.h"
 #include "mainwindow/frmpraxis.h"
 #include "platform/dialog_runner.h"
@@ -51,6 +52,7 @@ void frmHaupt::verbinde_menues() {
   menue(mnupraxisdaten, [this] { mnupraxisdaten_Click(); });
   // PENDING-h13 menue(mnuupdate, [this] { mnuupdate_Click(); });
   menue(mnuHelpContents, [this] { mnuHelpContents_Click(); });
+  menue(mnuHelpAbout, [this] { mnuHelpAbout_Click(); });
   for (int i = 0; i < 2; ++i) platform::onButtonClick(cmdprint[i], [this, i] { cmdprint_Click(i); });
   platform::onButtonClick(cmd_neuer_patient, [this] { cmd_neuer_patient_Click(); });
   platform::onButtonClick(cmdpraxisdaten, [this] { cmdpraxisdaten_Click(); });
@@ -155,3 +157,6 @@ void frmHaupt::mnuHelpContents_Click() {
   schritt(l, [] { hilfethema = QLatin1String(""); });
   schritt(l, [] { lade_hilfe(13); });
 }
+
+// zeige_infobox reports under this handler's label itself.
+void frmHaupt::mnuHelpAbout_Click() { zeige_infobox(); }

@@ -7,12 +7,15 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include "datastore/DB_Interface.h"
 #include "findings/hilfe.h"
 #include "fixtures/gui_harness.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "mainwindow/frmende.h"
+#include "mainwindow/frmSplash.h"
 #include "mainwindow/hauptform_laden.h"
 #include "mainwindow/menues.h"
 #include "platform/richtextbox.h"
@@ -148,6 +151,23 @@ TEST_F(MenuesTest, HilfeShowsTheOverviewOnTheHelpTab) {
   EXPECT_TRUE(f->rtfhilfetext->text().startsWith("Trelvano erfasst"));
   EXPECT_EQ(f->cmdweiter->text(), "Nächster >");
   EXPECT_FALSE(wird_gefuellt);
+}
+
+TEST_F(MenuesTest, InfoShowsTheInfoBoxUntilItsOk) {
+  frmHaupt* f = zeigeFenster();
+  bool mitOk = false;
+  QTimer::singleShot(50, [&] {
+    frmSplash* s = frmSplash::geladen();
+    ASSERT_NE(s, nullptr);
+    mitOk = s->isVisible() && !s->cmdOK->isHidden();
+    s->cmdOK_Click();
+  });
+  QElapsedTimer dauer;
+  dauer.start();
+  f->mnuHelpAbout->trigger();
+  EXPECT_TRUE(mitOk);
+  EXPECT_LT(dauer.elapsed(), 4000);
+  EXPECT_EQ(frmSplash::geladen(), nullptr);
 }
 
 }  // namespace

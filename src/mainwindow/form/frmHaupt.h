@@ -266,6 +266,8 @@ class frmHaupt : public QMainWindow {
   void mnupraxisdaten_Click();
   void mnuupdate_Click();
   void mnuHelpContents_Click();
+  // The Info box (zeige_infobox).
+  void mnuHelpAbout_Click();
 
   // Load, resize and unload.
   void Form_Load();
