@@ -1,10 +1,10 @@
 #include "findings/patientenliste.h"
 
+#include <QAbstractListModel>
 #include <QComboBox>
 #include <QHash>
 #include <QListView>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <algorithm>
 #include <climits>
 #include <string_view>
@@ -42,15 +42,16 @@ class Personleser {
   dbases* tabelle() const { return p_; }
   QString nachname() const { return leer(p_->GetData(Feld(nachname_))); }
   QString vorname() const { return leer(p_->GetData(Feld(vorname_))); }
-  QString datnummer() const { return leer(p_->GetData(Feld(datnummer_))); }
 
-  // The entry of the record PERSON stands on.
-  QString eintrag() { return namensteil(nachname(), vorname()) + suffix(); }
+  // The entry of the record PERSON stands on, from its names as read.
+  QString eintrag(const QString& nachname, const QString& vorname) {
+    return namensteil(nachname, vorname) + suffix();
+  }
 
   // The number of the record set; empty when its DATNUMMER is no 32-bit number.
   std::optional<int32_t> nummer() const {
     bool hat_zahl = false;
-    const double wert = lies_zahl(datnummer(), &hat_zahl);
+    const double wert = lies_zahl(leer(p_->GetData(Feld(datnummer_))), &hat_zahl);
     if (!hat_zahl || wert < INT32_MIN || wert > INT32_MAX) return std::nullopt;
     return int32_t(runde_gerade(wert));
   }
@@ -74,6 +75,44 @@ struct Eintrag {
   std::optional<int32_t> nummer;
 };
 
+// The list of the patient box: the entries as text (display and edit role) with their
+// record-set numbers (Qt::UserRole). It is replaced as a whole; a hundred thousand entries
+// cost neither an item object nor a signal each.
+class Patienteneintraege : public QAbstractListModel {
+ public:
+  using QAbstractListModel::QAbstractListModel;
+
+  int rowCount(const QModelIndex& eltern = QModelIndex()) const override {
+    return eltern.isValid() ? 0 : int(eintraege_.size());
+  }
+
+  QVariant data(const QModelIndex& index, int rolle) const override {
+    if (!index.isValid() || index.row() >= int(eintraege_.size())) return QVariant();
+    const Eintrag& e = eintraege_[size_t(index.row())];
+    if (rolle == Qt::DisplayRole || rolle == Qt::EditRole) return e.text;
+    if (rolle == Qt::UserRole && e.nummer) return *e.nummer;
+    return QVariant();
+  }
+
+  // QComboBox::clear().
+  bool removeRows(int zeile, int anzahl, const QModelIndex& eltern) override {
+    if (eltern.isValid() || zeile < 0 || anzahl < 1 || zeile + anzahl > rowCount()) return false;
+    beginRemoveRows(eltern, zeile, zeile + anzahl - 1);
+    eintraege_.erase(eintraege_.begin() + zeile, eintraege_.begin() + zeile + anzahl);
+    endRemoveRows();
+    return true;
+  }
+
+  void setze(std::vector<Eintrag> eintraege) {
+    beginResetModel();
+    eintraege_ = std::move(eintraege);
+    endResetModel();
+  }
+
+ private:
+  std::vector<Eintrag> eintraege_;
+};
+
 // Ascending by UTF-16 code units (capitals before small letters, umlauts after "z", comma and
 // blank before letters); equal entries keep their file order.
 void sortiere_patientenbox(std::vector<Eintrag>& eintraege) {
@@ -93,26 +132,20 @@ void lies_eintraege(std::vector<Eintrag>& eintraege) {
   for (int32_t r = 1; r <= anzahl; ++r) {
     p->Go(r);
     const QString nachname = leser.nachname();
-    if (nachname == QLatin1String("Neuer_Patient") || nachname.isEmpty() ||
-        leser.vorname().isEmpty())
-      continue;
-    eintraege.push_back({leser.eintrag(), leser.nummer()});
+    if (nachname.isEmpty() || nachname == QLatin1String("Neuer_Patient")) continue;
+    const QString vorname = leser.vorname();
+    if (vorname.isEmpty()) continue;
+    eintraege.push_back({leser.eintrag(nachname, vorname), leser.nummer()});
   }
 }
 
-// One batch into the box's model: a list of a hundred thousand entries must not cost a
-// signal and a relayout per entry.
-void setze_eintraege(QComboBox* box, const std::vector<Eintrag>& eintraege) {
-  box->clear();
-  auto* modell = qobject_cast<QStandardItemModel*>(box->model());
-  QList<QStandardItem*> zeilen;
-  zeilen.reserve(qsizetype(eintraege.size()));
-  for (const Eintrag& e : eintraege) {
-    auto* zeile = new QStandardItem(e.text);
-    if (e.nummer) zeile->setData(*e.nummer, Qt::UserRole);
-    zeilen.append(zeile);
+void setze_eintraege(QComboBox* box, std::vector<Eintrag> eintraege) {
+  auto* liste = dynamic_cast<Patienteneintraege*>(box->model());
+  if (!liste) {
+    liste = new Patienteneintraege(box);
+    box->setModel(liste);
   }
-  if (!zeilen.isEmpty()) modell->invisibleRootItem()->appendRows(zeilen);
+  liste->setze(std::move(eintraege));
 }
 
 }  // namespace
@@ -135,7 +168,7 @@ void fuelle_patientenbox() {
   std::vector<Eintrag> eintraege;
   schritt([&] { lies_eintraege(eintraege); });
   schritt([&] { sortiere_patientenbox(eintraege); });
-  schritt([&] { setze_eintraege(box, eintraege); });
+  schritt([&] { setze_eintraege(box, std::move(eintraege)); });
   // Aligning on the first entry's set first would change nothing here (the tables go back to
   // the remembered set at once) except appending findings records for a set that lacks them.
   schritt([] { gehe_zu_gemerkten_saetzen(); });
@@ -153,8 +186,11 @@ bool suche_patienteneintrag(const QString& eintrag, std::optional<int32_t> numme
   const int32_t vorher = p->RecordNumber();
   for (int32_t r = 1; r <= anzahl; ++r) {
     p->Go(r);
+    // The entry begins with the surname (cut like the name part): most records end here.
+    const QString nachname = leser.nachname();
+    if (!eintrag.startsWith(QStringView(nachname).left(28))) continue;
     if (nummer && leser.nummer() != nummer) continue;
-    if (leser.eintrag() == eintrag) return true;
+    if (leser.eintrag(nachname, leser.vorname()) == eintrag) return true;
   }
   if (vorher >= 1 && vorher <= p->NoRecords())
     p->Go(vorher);
