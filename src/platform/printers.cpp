@@ -157,6 +157,13 @@ void Printer::paintPicture(const QImage& picture, double x, double y, double wid
   p->drawImage(QRectF(toDevice(x), toDevice(y), toDevice(width), toDevice(height)), picture);
 }
 
+void Printer::newPage() {
+  QPainter* p = page();
+  currentX = 0;
+  currentY = 0;
+  if (p && !device_->newPage()) druckerfehler();
+}
+
 void Printer::endDoc() {
   currentX = 0;
   currentY = 0;

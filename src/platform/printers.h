@@ -84,6 +84,8 @@ class Printer {
   void print(const QString& text, bool lineFeed = true);
   // Draws the picture into the rectangle; the position does not move.
   void paintPicture(const QImage& picture, double x, double y, double width, double height);
+  // Ends the page and starts the next one; the position goes to the top-left corner.
+  void newPage();
   // Ends the document: a started page goes to the printer; without output nothing does.
   void endDoc();
   // Drops an unfinished document; nothing goes to the printer.

@@ -216,9 +216,9 @@ void frmprintfenster::entladen() {
 
 void frmprintfenster::drucke_text(const QString& text, int16_t groesse, int16_t ausrichtung,
                                   float faktor) {
-  platform::Printer* drucker = nullptr;
-  if (!schritt(kDruckeText, [&] { drucker = &platform::printer(); })) return;
-  platform::Printer& pr = *drucker;
+  // Without the sheet's printer (already reported by Drucke) there is nothing to print on.
+  if (!drucker_) return;
+  platform::Printer& pr = *drucker_;
   schritt(kDruckeText, [&] {
     QFont schrift(QStringLiteral("Arial"));
     schrift.setPointSize(groesse);
@@ -248,11 +248,11 @@ void frmprintfenster::drucke_text(const QString& text, int16_t groesse, int16_t 
 
 void frmprintfenster::Drucke() {
   int16_t n = 0;
-  platform::Printer* drucker = nullptr;
-  schritt(kDrucke, [&] { drucker = &platform::printer(); });
+  drucker_ = nullptr;
+  schritt(kDrucke, [&] { drucker_ = &platform::printer(); });
   // Without a printer the sheet's own steps still run; each printing step is left out.
   auto drucken = [&](auto&& schritt_) {
-    if (drucker) schritt(kDrucke, [&] { schritt_(*drucker); });
+    if (drucker_) schritt(kDrucke, [&] { schritt_(*drucker_); });
   };
 
   drucken([&](platform::Printer& pr) { pr.setPaperSize(QPageSize::A4); });
@@ -313,6 +313,7 @@ void frmprintfenster::Drucke() {
       12, 3, 0.5f);
   drucke_text(urteil_ende(n), 12, 3, 0.5f);
   drucken([&](platform::Printer& pr) { pr.endDoc(); });
+  drucker_ = nullptr;
 }
 
 void frmprintfenster::drucke_notizen() {
@@ -321,9 +322,9 @@ void frmprintfenster::drucke_notizen() {
     frmHaupt& f = hauptform();
     const platform::RichTextBox& box = *f.txtnotizen;
     const QString text = box.text();
-    drucker = &platform::printer();
-    platform::Printer& pr = *drucker;
     if (ohne_blanks(text).size() > 1) {
+      drucker = &platform::printer();
+      platform::Printer& pr = *drucker;
       pr.setPrintQuality(-4);
       pr.font.setFamily(QStringLiteral("ARIAL"));
       pr.font.setPointSize(14);
@@ -344,11 +345,16 @@ void frmprintfenster::drucke_notizen() {
         pr.font.setFamily(schrift);
         pr.font.setPointSize(12);
         pr.font.setBold(false);
+        // Lines that would run past the bottom go on a new page rather than off the sheet.
+        if (pr.currentY + pr.textHeight(zeile) > pr.scaleHeight()) {
+          pr.newPage();
+          pr.currentY = 2.5;
+        }
         pr.currentX = 1.5;
         pr.print(ohne_blanks(zeile));
       }
+      pr.endDoc();
     }
-    pr.endDoc();
   } catch (...) {
     // The renderer goes and no half page stays behind for the next printout.
     if (drucker) drucker->abortDoc();

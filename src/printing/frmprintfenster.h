@@ -3,6 +3,10 @@
 #include <QString>
 #include <cstdint>
 
+namespace platform {
+class Printer;
+}
+
 // The print renderer: the findings sheet and the notes printout of the examination the main
 // window shows, read from its controls at print time and sent to the current printer. Loaded
 // by the print dialog, never shown.
@@ -20,7 +24,8 @@ class frmprintfenster {
   // tab "Kurzbefund". Each failing step is reported and the sheet goes on.
   void Drucke();
   // The notes: a bold heading naming the patient, then the notes box's text line by line,
-  // paragraphs longer than 70 characters broken. Nothing is printed when the notes are blank.
+  // paragraphs longer than 70 characters broken; lines that do not fit on the page go on
+  // further pages. Nothing is printed when the notes are blank.
   // The notes box is not changed. Unloads the renderer, also when a runtime error ends the
   // printout; the error goes on to the caller.
   void drucke_notizen();
@@ -39,6 +44,7 @@ class frmprintfenster {
   float oberer_rand = 0;
   float textbreite = 0;
   QImage aufkleber_;
+  platform::Printer* drucker_ = nullptr;  // while Drucke runs
 };
 
 // The sticker's pixels are drawn at this multiple of its nominal 482 x 321 size, so that the

@@ -536,6 +536,18 @@ TEST_F(DruckTest, NotesAfterAFindingsSheetKeepItsA4) {
   EXPECT_EQ(pdf.zeilen.value(1), QStringLiteral("Kiefer knackt."));
 }
 
+TEST_F(DruckTest, NotesLongerThanThePageGoOnTheNextPage) {
+  if (ohnePoppler()) GTEST_SKIP() << "poppler-utils (/usr/bin/pdftotext, pdftoppm) missing";
+  QByteArray rtf = "{\\rtf1 ";
+  for (int i = 1; i <= 80; ++i) rtf += "Zeile " + QByteArray::number(i) + "\\par\n";
+  notizen(rtf + "}");
+  const Pdf pdf = lies_pdf(drucke(1));
+  EXPECT_EQ(pdf.seiten, 2);
+  ASSERT_EQ(pdf.zeilen.size(), 81);
+  EXPECT_EQ(pdf.zeilen.last(), QStringLiteral("Zeile 80"));
+  for (const Wort& w : pdf.woerter) EXPECT_LT(w.y1, pdf.hoehe - 0.5) << w.text.toStdString();
+}
+
 TEST_F(DruckTest, BlankOrOneCharacterNotesPrintNothing) {
   for (const char* rtf : {"{\\rtf1    }", "{\\rtf1  x }"}) {
     notizen(rtf);
