@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "findings/patientendaten.h"
+#include "findings/patientenliste.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "platform/messagebox.h"
 #include "support/ShowErrMsg.h"
@@ -67,23 +68,26 @@ void frmHaupt::verbinde_patientenfelder() {
   for (int i = 0; i < 2; ++i) onOptionClick(opt_herrfrau[i], [this, i] { Opt_herrfrau_Click(i); });
 
   const std::pair<QComboBox*, const char*> datumsboxen[] = {
-      {cbo_geb_tag, "cbo_geb_tag_Click"}, {cbo_geb_monat, "cbo_geb_monat_Click"},
-      {cbo_geb_jahr, "cbo_geb_Jahr_Click"}, {cbo_unt_tag, "cbo_unt_tag_Click"},
+      {cbo_geb_tag, "cbo_geb_tag_Click"},     {cbo_geb_monat, "cbo_geb_monat_Click"},
+      {cbo_geb_jahr, "cbo_geb_Jahr_Click"},   {cbo_unt_tag, "cbo_unt_tag_Click"},
       {cbo_unt_monat, "cbo_unt_monat_Click"}, {cbo_unt_jahr, "cbo_unt_jahr_Click"}};
-  for (auto [box, handler] : datumsboxen)
+  for (const auto& d : datumsboxen) {
+    QComboBox* box = d.first;
+    const char* handler = d.second;
     onComboClick(box, [this, box, handler] { cbo_datum_Click(box, handler); });
+  }
 
   struct Filter {
     QComboBox* box;
     const char* handler;
     const char* meldung;
   };
-  const Filter filter[] = {
-      {cbo_unt_tag, "cbo_unt_tag_KeyPress", "error cbo_unt_tagkeypress"},
-      {cbo_unt_monat, "cbo_unt_monat_KeyPress", "error cbo_unt_monatkeypress"},
-      {cbo_unt_jahr, "cbo_unt_jahr_KeyPress", "error cbo_unt_jahrkeypress"}};
+  const Filter filter[] = {{cbo_unt_tag, "cbo_unt_tag_KeyPress", "error cbo_unt_tagkeypress"},
+                           {cbo_unt_monat, "cbo_unt_monat_KeyPress", "error cbo_unt_monatkeypress"},
+                           {cbo_unt_jahr, "cbo_unt_jahr_KeyPress", "error cbo_unt_jahrkeypress"}};
   for (const Filter& k : filter)
-    onKeyPress(k.box, [this, k](int& KeyAscii) { cbo_unt_KeyPress(KeyAscii, k.handler, k.meldung); });
+    onKeyPress(k.box,
+               [this, k](int& KeyAscii) { cbo_unt_KeyPress(KeyAscii, k.handler, k.meldung); });
 }
 
 void frmHaupt::feld_lostfocus(const char* handler) {
@@ -97,7 +101,7 @@ void frmHaupt::txt_name_lostfocus(const char* handler) {
   schritt(label, [] { schreibe_patientendaten_zurueck(); });
   // Also with a blank name, which the write-back skipped.
   schritt(label, [] { setze_notizueberschrift(); });
-  schritt(label, [] { /* fuelle_patientenbox(); */ });
+  schritt(label, [] { fuelle_patientenbox(); });
 }
 
 void frmHaupt::txtnotizen_lostfocus() {
@@ -105,8 +109,8 @@ void frmHaupt::txtnotizen_lostfocus() {
   const QString label = label_von("txtnotizen_lostfocus");
   schritt(label, [] { schreibe_patientendaten_zurueck(); });
   schritt(label, [this] {
-    sta_linie->setPanelText(2, notizen_vorhanden() ? QStringLiteral("NOTIZ")
-                                                   : QStringLiteral("     "));
+    sta_linie->setPanelText(
+        2, notizen_vorhanden() ? QStringLiteral("NOTIZ") : QStringLiteral("     "));
   });
 }
 
