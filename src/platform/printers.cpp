@@ -1,5 +1,7 @@
 #include "platform/printers.h"
 
+#include <cups/cups.h>
+
 #include <QDir>
 #include <QFontMetricsF>
 #include <QPageSetupDialog>
@@ -8,7 +10,6 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <algorithm>
-#include <cups/cups.h>
 #include <map>
 
 #include "platform/dialog_runner.h"
@@ -150,8 +151,7 @@ void Printer::print(const QString& text, bool lineFeed) {
   }
 }
 
-void Printer::paintPicture(const QImage& picture, double x, double y, double width,
-                           double height) {
+void Printer::paintPicture(const QImage& picture, double x, double y, double width, double height) {
   QPainter* p = page();
   if (!p) return;
   p->drawImage(QRectF(toDevice(x), toDevice(y), toDevice(width), toDevice(height)), picture);

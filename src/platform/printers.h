@@ -138,8 +138,8 @@ class PdfPrinterCatalog : public PrinterCatalog {
 
   std::vector<Entry> entries;
   QString defaultName;
-  QStringList documents;    // every file a document was started on, in order
-  QStringList properties;   // printers whose properties were shown
+  QStringList documents;   // every file a document was started on, in order
+  QStringList properties;  // printers whose properties were shown
 
  private:
   const Entry* find(const QString& printer) const;

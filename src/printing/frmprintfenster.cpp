@@ -45,13 +45,12 @@ QString patientenzeile_druck(const frmHaupt& f) {
   QString tag = f.cbo_geb_tag->currentText().trimmed();
   QString monat = f.cbo_geb_monat->currentText().trimmed();
   QString jahr = f.cbo_geb_jahr->currentText().trimmed();
-  QString zeile = (f.opt_herrfrau[0]->isChecked() ? QStringLiteral("Patientin ")
-                                                  : QStringLiteral("Patient ")) +
-                  ohne_blanks(f.txt_nachname->text()) + QStringLiteral(", ") +
-                  ohne_blanks(f.txt_titel->text()) + QStringLiteral(" ") +
-                  ohne_blanks(f.txt_vorname->text()) + QStringLiteral(", geb. ") +
-                  leer1(tag).left(2) + QStringLiteral(".") + leer1(monat).left(2) +
-                  QStringLiteral(".") + leer1(jahr).left(4);
+  QString zeile =
+      (f.opt_herrfrau[0]->isChecked() ? QStringLiteral("Patientin ") : QStringLiteral("Patient ")) +
+      ohne_blanks(f.txt_nachname->text()) + QStringLiteral(", ") +
+      ohne_blanks(f.txt_titel->text()) + QStringLiteral(" ") + ohne_blanks(f.txt_vorname->text()) +
+      QStringLiteral(", geb. ") + leer1(tag).left(2) + QStringLiteral(".") + leer1(monat).left(2) +
+      QStringLiteral(".") + leer1(jahr).left(4);
   return doppelt(zeile);
 }
 
@@ -131,8 +130,8 @@ QImage aufkleber_bild() {
   p.setFont(zeile);
   for (int k = 0; k < befundpunkte; ++k) {
     const int oben = kKastenOben[k];
-    const QString text = k == 4 ? QStringLiteral("Muskelpalpation schmerzhaft")
-                                : befundpunkt_text(k).trimmed();
+    const QString text =
+        k == 4 ? QStringLiteral("Muskelpalpation schmerzhaft") : befundpunkt_text(k).trimmed();
     p.drawText(QPointF(18, oben + 17), text);
     p.fillRect(QRectF(419, oben, 22, 1), schwarz);
     p.fillRect(QRectF(419, oben + 21, 22, 1), schwarz);
@@ -277,8 +276,8 @@ void frmprintfenster::Drucke() {
   schritt(kDrucke, [&] {
     const frmHaupt& f = hauptform();
     datum = QStringLiteral("vom ") + f.cbo_unt_tag->currentText() + QStringLiteral(".") +
-            f.cbo_unt_monat->currentText() + QStringLiteral(".") +
-            f.cbo_unt_jahr->currentText() + QStringLiteral("  ");
+            f.cbo_unt_monat->currentText() + QStringLiteral(".") + f.cbo_unt_jahr->currentText() +
+            QStringLiteral("  ");
   });
   schritt(kDrucke, [&] { patient = patientenzeile_druck(hauptform()); });
   drucke_text(QStringLiteral("CMD-Kurzbefund nach Quendt/Morbeck"), 12, 3, 0.25f);
@@ -307,10 +306,9 @@ void frmprintfenster::Drucke() {
 
   drucke_text(QStringLiteral(" "), 16, 3, 10.0f);
   drucke_text(QStringLiteral("Auswertung: "), 12, 3, 0.5f);
-  drucke_text(
-      QStringLiteral(
-          "Das Vorliegen einer behandlungswürdigen Craniomandibulären Dysfunktion (CMD)"),
-      12, 3, 0.5f);
+  drucke_text(QStringLiteral(
+                  "Das Vorliegen einer behandlungswürdigen Craniomandibulären Dysfunktion (CMD)"),
+              12, 3, 0.5f);
   drucke_text(urteil_ende(n), 12, 3, 0.5f);
   drucken([&](platform::Printer& pr) { pr.endDoc(); });
   drucker_ = nullptr;
@@ -332,9 +330,8 @@ void frmprintfenster::drucke_notizen() {
       pr.currentX = 1.5;
       pr.currentY = 2.5;
       pr.print(QStringLiteral("Notizen zu ") + ohne_blanks(f.txt_titel->text()) +
-               QStringLiteral(" ") + ohne_blanks(f.txt_nachname->text()) +
-               QStringLiteral(", ") + ohne_blanks(f.txt_vorname->text()) +
-               QStringLiteral(" :") + kCrLf);
+               QStringLiteral(" ") + ohne_blanks(f.txt_nachname->text()) + QStringLiteral(", ") +
+               ohne_blanks(f.txt_vorname->text()) + QStringLiteral(" :") + kCrLf);
 
       // The lines as the box would give them after taking the text as plain text: each in
       // the box's default font. The box itself is left as it is.

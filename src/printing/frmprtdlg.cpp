@@ -24,7 +24,9 @@ namespace {
 
 frmprtdlg* instanz_ = nullptr;
 
-QString label(const char* was) { return QStringLiteral("Error in frmprtdlg: ") + QLatin1String(was); }
+QString label(const char* was) {
+  return QStringLiteral("Error in frmprtdlg: ") + QLatin1String(was);
+}
 
 // A printer throwing out sheets, 148 x 126 pixels.
 QPixmap druckerbild() {
@@ -179,8 +181,8 @@ void frmprtdlg::closeEvent(QCloseEvent* event) {
 
 void frmprtdlg::setze_druckertext(const QString& text) {
   druckertext_ = text;
-  cbxprinters->setCurrentIndex(cbxprinters->findText(text, Qt::MatchFixedString |
-                                                               Qt::MatchCaseSensitive));
+  cbxprinters->setCurrentIndex(
+      cbxprinters->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive));
 }
 
 QString frmprtdlg::GetCurrPrinter() {

@@ -61,7 +61,7 @@ class frmprtdlg : public QDialog {
   frmprtdlg();
   // The printer box's text: set from code it selects the matching entry, else none.
   void setze_druckertext(const QString& text);
-  QString druckertext_;  // what the last setze_druckertext asked for
+  QString druckertext_;       // what the last setze_druckertext asked for
   bool abgebrochen_ = false;  // Form_Load found no printer
 };
 

@@ -2,12 +2,12 @@
 // main window and read back with poppler's pdftotext and pdftoppm.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QAction>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -60,19 +60,23 @@ struct Pdf {
   }
 };
 
-QString poppler(const char* programm) { return QStringLiteral("/usr/bin/") + QLatin1String(programm); }
+QString poppler(const char* programm) {
+  return QStringLiteral("/usr/bin/") + QLatin1String(programm);
+}
 
 QByteArray starte(const QString& programm, const QStringList& argumente) {
   QProcess p;
   p.start(programm, argumente);
   EXPECT_TRUE(p.waitForFinished(30000)) << programm.toStdString();
-  EXPECT_EQ(p.exitCode(), 0) << programm.toStdString() << ": " << p.readAllStandardError().toStdString();
+  EXPECT_EQ(p.exitCode(), 0) << programm.toStdString() << ": "
+                             << p.readAllStandardError().toStdString();
   return p.readAllStandardOutput();
 }
 
 Pdf lies_pdf(const QString& datei) {
   Pdf pdf;
-  const QByteArray bbox = starte(poppler("pdftotext"), {QStringLiteral("-bbox"), datei, QStringLiteral("-")});
+  const QByteArray bbox =
+      starte(poppler("pdftotext"), {QStringLiteral("-bbox"), datei, QStringLiteral("-")});
   QXmlStreamReader xml(bbox);
   while (!xml.atEnd()) {
     if (xml.readNext() != QXmlStreamReader::StartElement) continue;
@@ -128,10 +132,10 @@ class DruckTest : public GuiHarness {
     ASSERT_TRUE(pdfs.isValid());
     katalog = std::make_unique<platform::PdfPrinterCatalog>(pdfs.path());
     // Buero: printable area 20 x 28.7 cm; Empfang: the whole Letter sheet, no port value.
-    katalog->entries = {{QStringLiteral("Buero"), QStringLiteral("usb://Buero/Laser"), 5.0},
-                        {QStringLiteral("Empfang"), QString(), 0.0, QPageSize::Letter},
-                        {QStringLiteral("Kaputt"), QStringLiteral("lpd://kaputt"), 0.0,
-                         QPageSize::A4, true}};
+    katalog->entries = {
+        {QStringLiteral("Buero"), QStringLiteral("usb://Buero/Laser"), 5.0},
+        {QStringLiteral("Empfang"), QString(), 0.0, QPageSize::Letter},
+        {QStringLiteral("Kaputt"), QStringLiteral("lpd://kaputt"), 0.0, QPageSize::A4, true}};
     katalog->defaultName = QStringLiteral("Buero");
 
     Satz s;
@@ -156,7 +160,9 @@ class DruckTest : public GuiHarness {
     GuiHarness::TearDown();
   }
 
-  bool ohnePoppler() const { return !QFile::exists(poppler("pdftotext")) || !QFile::exists(poppler("pdftoppm")); }
+  bool ohnePoppler() const {
+    return !QFile::exists(poppler("pdftotext")) || !QFile::exists(poppler("pdftoppm"));
+  }
 
   // Opens the dialog modally, lets `schritt` work on it; the step must close it. `fehler`
   // error reports are expected while it runs.
@@ -275,9 +281,10 @@ TEST_F(DruckTest, NoPrinterInstalledGivesTheMessageAndNoDialog) {
   warte();
   ASSERT_EQ(boxen.requests().size(), 1u);
   const platform::MsgRequest& r = boxen.requests()[0];
-  EXPECT_EQ(r.text, QStringLiteral("Achtung! Es ist anscheinend kein Standard- Drucker installiert. "
-                                   "Deshalb wird der Druckdialog geschlossen. Bitte installieren "
-                                   "Sie erst den entsprechenden Druckertreiber."));
+  EXPECT_EQ(r.text,
+            QStringLiteral("Achtung! Es ist anscheinend kein Standard- Drucker installiert. "
+                           "Deshalb wird der Druckdialog geschlossen. Bitte installieren "
+                           "Sie erst den entsprechenden Druckertreiber."));
   EXPECT_EQ(r.title, QStringLiteral("Schwerwiegender Fehler"));
   EXPECT_EQ(r.icon, platform::MsgIcon::Critical);
   EXPECT_EQ(r.buttons, platform::MsgButtons::OK);
@@ -335,8 +342,9 @@ TEST_F(DruckTest, ModelessDialogPrintsTheWindowAsItIsAtOk) {
   warte();
   EXPECT_EQ(frmprtdlg::geladen(), nullptr);
   ASSERT_EQ(katalog->documents.size(), 1);
-  EXPECT_TRUE(lies_pdf(katalog->documents[0])
-                  .zeilen.contains(QStringLiteral("Patientin Muster, Dr. Eva-Maria, geb. 05.03.1960")));
+  EXPECT_TRUE(
+      lies_pdf(katalog->documents[0])
+          .zeilen.contains(QStringLiteral("Patientin Muster, Dr. Eva-Maria, geb. 05.03.1960")));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -367,7 +375,8 @@ TEST_F(DruckTest, FindingsSheetOnA4FromTheTopLeftOfThePrintableArea) {
         QStringLiteral("vom 01.02.2010"),
         QStringLiteral("Patientin Muster, Dr. Eva, geb. 05.03.1960"),
         QStringLiteral("Auswertung:"),
-        QStringLiteral("Das Vorliegen einer behandlungswürdigen Craniomandibulären Dysfunktion (CMD)"),
+        QStringLiteral(
+            "Das Vorliegen einer behandlungswürdigen Craniomandibulären Dysfunktion (CMD)"),
         QStringLiteral("ist wahrscheinlich!")};
     EXPECT_EQ(pdf.zeilen, erwartet);
 
@@ -412,8 +421,8 @@ TEST_F(DruckTest, VerdictAndCrossesFollowTheTickedBoxes) {
     const frmprintfenster* r = frmprintfenster::geladen();
     ASSERT_NE(r, nullptr);  // stays loaded after the sheet
     for (int k = 0; k < befundpunkte; ++k) {
-      const bool kreuz = std::find(fall.angekreuzt.begin(), fall.angekreuzt.end(), k) !=
-                         fall.angekreuzt.end();
+      const bool kreuz =
+          std::find(fall.angekreuzt.begin(), fall.angekreuzt.end(), k) != fall.angekreuzt.end();
       EXPECT_EQ(dunkle(r->aufkleber(), kasteninneres(k)) > 0, kreuz) << "box " << k;
     }
   }
@@ -434,8 +443,7 @@ TEST_F(DruckTest, CrossesLandInTheItemBoxesOnThePage) {
     QRect r;
     for (int y = 0; y < mit.height(); ++y)
       for (int x = 0; x < mit.width(); ++x)
-        if (std::abs(qGray(mit.pixel(x, y)) - qGray(leer.pixel(x, y))) > 60)
-          r |= QRect(x, y, 1, 1);
+        if (std::abs(qGray(mit.pixel(x, y)) - qGray(leer.pixel(x, y))) > 60) r |= QRect(x, y, 1, 1);
     ASSERT_FALSE(r.isEmpty()) << "item " << k;
     kreuzflaechen.push_back(r);
     const double cm = 100 / 2.54;
@@ -484,7 +492,8 @@ TEST_F(DruckTest, PatientLineAsBuiltFromTheBoxes) {
 
 TEST_F(DruckTest, NotesPrintLineByLineInTwelvePointAndLeaveTheBoxAsItWas) {
   if (ohnePoppler()) GTEST_SKIP() << "poppler-utils (/usr/bin/pdftotext, pdftoppm) missing";
-  const QString siebzig = QStringLiteral("Siebzig") + QString(62, QLatin1Char('x')) + QStringLiteral("!");
+  const QString siebzig =
+      QStringLiteral("Siebzig") + QString(62, QLatin1Char('x')) + QStringLiteral("!");
   notizen(QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs40\\b Befund fett\\b0\\par\n"
                      "   eingerueckt   \\par\n\\par\n") +
           siebzig.toLatin1() +
@@ -500,14 +509,15 @@ TEST_F(DruckTest, NotesPrintLineByLineInTwelvePointAndLeaveTheBoxAsItWas) {
 
   EXPECT_NEAR(pdf.breite, 21.59, 0.01);
   EXPECT_NEAR(pdf.hoehe, 27.94, 0.01);
-  EXPECT_EQ(pdf.zeilen, (QStringList{
-                            QStringLiteral("Notizen zu Dr. Muster, Eva :"),
-                            QStringLiteral("Befund fett"),
-                            QStringLiteral("eingerueckt"),
-                            siebzig,
-                            QStringLiteral("Alphabeta Gammadelt Epsilonzz Zetaetath Iotakappa Lambdamyn"),
-                            QStringLiteral("Nyxixomik Rhosigmat"),
-                        }));
+  EXPECT_EQ(pdf.zeilen,
+            (QStringList{
+                QStringLiteral("Notizen zu Dr. Muster, Eva :"),
+                QStringLiteral("Befund fett"),
+                QStringLiteral("eingerueckt"),
+                siebzig,
+                QStringLiteral("Alphabeta Gammadelt Epsilonzz Zetaetath Iotakappa Lambdamyn"),
+                QStringLiteral("Nyxixomik Rhosigmat"),
+            }));
   const Wort* kopf = pdf.wort(QStringLiteral("Notizen"));
   const Wort* befund = pdf.wort(QStringLiteral("Befund"));
   const Wort* eingerueckt = pdf.wort(QStringLiteral("eingerueckt"));
@@ -522,7 +532,8 @@ TEST_F(DruckTest, NotesPrintLineByLineInTwelvePointAndLeaveTheBoxAsItWas) {
   EXPECT_NEAR(pdf.wort(siebzig)->y0 - eingerueckt->y0, 2 * zeile12, 0.02);
   // 12 points and not bold, whatever the box had: the same height as the plain lines.
   EXPECT_NEAR(befund->y1 - befund->y0, alpha->y1 - alpha->y0, 0.01);
-  const QString schriften = QString::fromUtf8(starte(poppler("pdffonts"), {katalog->documents.last()}));
+  const QString schriften =
+      QString::fromUtf8(starte(poppler("pdffonts"), {katalog->documents.last()}));
   EXPECT_EQ(schriften.count(QStringLiteral("Bold")), 1) << schriften.toStdString();
 }
 
@@ -569,12 +580,14 @@ TEST_F(DruckTest, FailingPrinterIsReportedOnceAndNothingIsLost) {
   drucke(0, 1);
   ASSERT_EQ(fehler.size(), 1);
   EXPECT_TRUE(fehler[0].startsWith(QStringLiteral("Error 482: Printer error\r\n")));
-  EXPECT_TRUE(fehler[0].contains(QStringLiteral("Procedure: Error in frmprintfenster: Sub Drucke\r\n")));
+  EXPECT_TRUE(
+      fehler[0].contains(QStringLiteral("Procedure: Error in frmprintfenster: Sub Drucke\r\n")));
   EXPECT_EQ(f->mstmenu->currentIndex(), 1);
 
   drucke(1, 1);
   ASSERT_EQ(fehler.size(), 2);
-  EXPECT_TRUE(fehler[1].contains(QStringLiteral("Procedure: Error in frmprtdlg: Sub cmdOK_Click\r\n")));
+  EXPECT_TRUE(
+      fehler[1].contains(QStringLiteral("Procedure: Error in frmprtdlg: Sub cmdOK_Click\r\n")));
   EXPECT_EQ(f->txtnotizen->textRTF(), box_vorher);
   EXPECT_EQ(bytes(QFileInfo(notizdatei()).fileName()), notizdatei_vorher);
   EXPECT_EQ(frmprintfenster::geladen(), nullptr);
@@ -584,8 +597,8 @@ TEST_F(DruckTest, FailingPrinterIsReportedOnceAndNothingIsLost) {
   if (ohnePoppler()) GTEST_SKIP() << "poppler-utils (/usr/bin/pdftotext, pdftoppm) missing";
   platform::setCurrentPrinter(QStringLiteral("Buero"));
   const Pdf pdf = lies_pdf(drucke(1));
-  EXPECT_EQ(pdf.zeilen.mid(1), (QStringList{QStringLiteral("Kiefer knackt links."),
-                                            QStringLiteral("Zweite Zeile")}));
+  EXPECT_EQ(pdf.zeilen.mid(1),
+            (QStringList{QStringLiteral("Kiefer knackt links."), QStringLiteral("Zweite Zeile")}));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -616,7 +629,8 @@ TEST(Notizumbruch, BreaksLongParagraphsAfterTheWordThatPasses55) {
        {QString(50, QLatin1Char('a')), QString(20, QLatin1Char('b'))}},
       {QString(55, QLatin1Char('w')) + QStringLiteral(" cc dd ee ff gg hh"),
        {QString(55, QLatin1Char('w')), QStringLiteral("cc dd ee ff gg hh")}},
-      {QString(100, QLatin1Char('x')), {QString(70, QLatin1Char('x')), QString(30, QLatin1Char('x'))}},
+      {QString(100, QLatin1Char('x')),
+       {QString(70, QLatin1Char('x')), QString(30, QLatin1Char('x'))}},
       {QStringLiteral("kurz   mit  Blanks"), {QStringLiteral("kurz   mit  Blanks")}},
   };
   for (const Fall& fall : faelle) {
