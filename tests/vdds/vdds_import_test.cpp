@@ -46,10 +46,18 @@ class VddsImport : public GuiHarness {
   void SetUp() override {
     GuiHarness::SetUp();
     vdds_ini = cIniFile();
-    Satz albers{.datnummer = "1", .nachname = "Albers", .vorname = "Anna", .patnr = "100"};
-    Satz berg{.datnummer = "2", .nachname = "Berg", .vorname = "Bernd"};  // no Patnr
-    Satz mueller{.datnummer = "3", .nachname = QStringLiteral("Müller"), .vorname = "Hans",
-                 .patnr = "4711"};
+    const auto satz = [](const char* nummer, const QString& nachname, const char* vorname,
+                         const char* patnr) {
+      Satz s;
+      s.datnummer = nummer;
+      s.nachname = nachname;
+      s.vorname = vorname;
+      s.patnr = patnr;
+      return s;
+    };
+    const Satz albers = satz("1", "Albers", "Anna", "100");
+    const Satz berg = satz("2", "Berg", "Bernd", "");  // no Patnr
+    const Satz mueller = satz("3", QStringLiteral("Müller"), "Hans", "4711");
     schreibeTabellen({albers, berg, mueller});
     oeffneTabellen();
     QDir(programmordner()).mkpath("../vdds");
