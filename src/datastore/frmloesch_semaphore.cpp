@@ -1,0 +1,139 @@
+#include "datastore/frmloesch_semaphore.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cerrno>
+
+#include "datastore/frmDatenbankpfad.h"
+#include "platform/messagebox.h"
+#include "support/helpers.h"
+
+namespace {
+
+QPointer<frmloesch_semaphore> instanz_;
+
+const QString kTitel = QStringLiteral("Datenbank manuell entsperren");
+
+enum class Loeschung { Geloescht, NichtDa, Gehalten, Fehler };
+
+// Deletes the lock file only while holding a lock on it ourselves: a copy that holds the
+// lock makes our lock fail and keeps its file, and a copy that probes meanwhile finds it
+// held. A copy that opens the name after the deletion gets a fresh file.
+Loeschung loesche_ungehalten(const QString& datei) {
+  const QByteArray name = QFile::encodeName(datei);
+  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT ? Loeschung::NichtDa : Loeschung::Fehler;
+  struct flock probe {};
+  probe.l_type = F_RDLCK;
+  probe.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_SETLK, &probe) != 0) {
+    const int fehler = errno;
+    ::close(fd);
+    return (fehler == EAGAIN || fehler == EACCES) ? Loeschung::Gehalten : Loeschung::Fehler;
+  }
+  // The name must still be the file we hold.
+  struct stat offen {}, jetzt {};
+  Loeschung ergebnis = Loeschung::Fehler;
+  if (::fstat(fd, &offen) == 0 && ::lstat(name.constData(), &jetzt) == 0 &&
+      offen.st_dev == jetzt.st_dev && offen.st_ino == jetzt.st_ino)
+    ergebnis = ::unlink(name.constData()) == 0 ? Loeschung::Geloescht : Loeschung::Fehler;
+  ::close(fd);
+  return ergebnis;
+}
+
+}  // namespace
+
+frmloesch_semaphore* frmloesch_semaphore::geladen() { return instanz_.data(); }
+
+frmloesch_semaphore& frmloesch_semaphore::zeigen() {
+  if (!instanz_) instanz_ = new frmloesch_semaphore();
+  instanz_->show();
+  instanz_->raise();
+  return *instanz_;
+}
+
+void frmloesch_semaphore::entladen() {
+  if (!instanz_) return;
+  frmloesch_semaphore* f = instanz_.data();
+  instanz_ = nullptr;
+  f->hide();
+  f->deleteLater();
+}
+
+void zeige_frmloesch_semaphore() { frmloesch_semaphore::zeigen(); }
+
+frmloesch_semaphore::frmloesch_semaphore() : QDialog(nullptr) {
+  setObjectName(QStringLiteral("frmloesch_semaphore"));
+  setWindowTitle(QStringLiteral("Loesche Semaphore"));
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  setModal(false);
+  cmddatenbank = new QPushButton(QStringLiteral("Datenbank ensperren"), this);
+  cmddatenbank->setObjectName(QStringLiteral("cmddatenbank"));
+  cmdENDE = new QPushButton(QStringLiteral("OK"), this);
+  cmdENDE->setObjectName(QStringLiteral("cmdENDE"));
+  cmdabbruch = new QPushButton(QStringLiteral("Abbruch"), this);
+  cmdabbruch->setObjectName(QStringLiteral("cmdabbruch"));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(cmddatenbank);
+  auto* knoepfe = new QHBoxLayout;
+  knoepfe->addStretch(1);
+  knoepfe->addWidget(cmdENDE);
+  knoepfe->addWidget(cmdabbruch);
+  layout->addLayout(knoepfe);
+  connect(cmddatenbank, &QPushButton::clicked, this, [this] { cmddatenbank_Click(); });
+  connect(cmdENDE, &QPushButton::clicked, this, [this] { cmdENDE_Click(); });
+  connect(cmdabbruch, &QPushButton::clicked, this, [this] { cmdabbruch_Click(); });
+}
+
+bool frmloesch_semaphore::hole_dbpfad() { return lies_dbpfad_zeiger(pfad_aus_ini); }
+
+bool frmloesch_semaphore::pruefe_semaphore() {
+  return dateivorhanden(pathcomplete(pfad_aus_ini) + QStringLiteral("sem.fct"));
+}
+
+bool frmloesch_semaphore::loesche_semaphore() {
+  if (!pruefe_semaphore()) return true;
+  const QString datei = pfad_aus_ini + QStringLiteral("sem.fct");
+  switch (loesche_ungehalten(datei)) {
+    case Loeschung::Geloescht:
+      platform::msgBox(
+          QStringLiteral("Die Datenbank ist manuell entsperrt. Dies kann zu Inkonsistenzen führen!"),
+          platform::MsgButtons::OK, platform::MsgIcon::Critical, kTitel);
+      return true;
+    case Loeschung::NichtDa:
+      return true;
+    case Loeschung::Gehalten:
+      platform::msgBox(QStringLiteral("Die Datenbank wird von einem laufenden Programm benutzt "
+                                      "und kann nicht entsperrt werden!"),
+                       platform::MsgButtons::OK, platform::MsgIcon::Critical, kTitel);
+      return false;
+    case Loeschung::Fehler:
+      break;
+  }
+  platform::msgBox(QStringLiteral("Die Sperrdatei ") + datei +
+                       QStringLiteral(" konnte nicht gelöscht werden!"),
+                   platform::MsgButtons::OK, platform::MsgIcon::Critical, kTitel);
+  return false;
+}
+
+void frmloesch_semaphore::cmddatenbank_Click() {
+  if (!hole_dbpfad()) {
+    platform::msgBox(QStringLiteral("Kein Datenbankpfad gesetzt!"), platform::MsgButtons::OK,
+                     platform::MsgIcon::Critical, QStringLiteral("Datenbankpfad?"));
+    return;
+  }
+  if (loesche_semaphore())
+    platform::msgBox(QStringLiteral("Datenbank erfolgreich entsperrt!"), platform::MsgButtons::OK,
+                     platform::MsgIcon::Exclamation, QStringLiteral("Datenbank entsperren"));
+}
+
+void frmloesch_semaphore::cmdENDE_Click() { entladen(); }
+
+void frmloesch_semaphore::cmdabbruch_Click() { entladen(); }

@@ -1,0 +1,40 @@
+#pragma once
+#include <QDialog>
+#include <QString>
+
+class QPushButton;
+
+// Removes the lock file "sem.fct" of the data folder named in the pointer file, when no
+// running copy holds it. The lock is the open lock of a running copy, not the file: a file
+// that a live copy holds locked is never removed.
+class frmloesch_semaphore : public QDialog {
+ public:
+  static frmloesch_semaphore* geladen();
+  static frmloesch_semaphore& zeigen();
+  static void entladen();
+
+  QPushButton* cmddatenbank;
+  QPushButton* cmdENDE;
+  QPushButton* cmdabbruch;
+
+  // The data folder read from the pointer file.
+  QString pfad_aus_ini;
+
+  void cmddatenbank_Click();
+  void cmdENDE_Click();
+  void cmdabbruch_Click();
+
+  // Whether the lock file is there; completes pfad_aus_ini.
+  bool pruefe_semaphore();
+  // Deletes the lock file when it is there and nobody holds it, with the warning. True when
+  // no lock file is left (deleted or never there); false when a running copy holds it or
+  // the deletion failed, each with its message.
+  bool loesche_semaphore();
+
+ private:
+  frmloesch_semaphore();
+  bool hole_dbpfad();
+};
+
+// Shows the lock-removal dialog modeless.
+void zeige_frmloesch_semaphore();

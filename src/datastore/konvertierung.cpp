@@ -1,0 +1,535 @@
+#include "datastore/konvertierung.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <unordered_map>
+
+#include "datastore/datenort.h"
+#include "datastore/dbases.h"
+#include "datastore/dbpfad.h"
+#include "datastore/laufwerkssuche.h"
+#include "platform/messagebox.h"
+#include "platform/runtime_error.h"
+#include "support/ShowErrMsg.h"
+#include "support/helpers.h"
+
+namespace {
+
+const QString kCRLF = QStringLiteral("\r\n");
+const QString kDatnummer = QStringLiteral("DATNUMMER");
+const QString kFrei = QStringLiteral("Neuer_Patient");
+const char* const kTabellen[] = {"person.fct", "cmddat1.fct", "cmddat2.fct"};
+
+QString label(const char* prozedur) {
+  return QStringLiteral("Error in y_work_together: ") + QLatin1String(prozedur);
+}
+
+// The work tables of the folder being converted; empty between folders.
+std::array<std::unique_ptr<dbases>, 3> eingang;
+std::array<std::unique_ptr<dbases>, 3> ausgang;
+
+QString selektor_text(const char* s) { return QString::fromLatin1(s); }
+
+dbases* waehle(QString& selektor) {
+  selektor = selektor.toUpper();
+  if (selektor.size() != 2) return nullptr;
+  const int i = selektor[1].unicode() - '1';
+  if (i < 0 || i > 2) return nullptr;
+  dbases* t = nullptr;
+  if (selektor[0] == QLatin1Char('E')) t = eingang[size_t(i)].get();
+  if (selektor[0] == QLatin1Char('A')) t = ausgang[size_t(i)].get();
+  return t && t->istOffen() ? t : nullptr;
+}
+
+// The record-set number a field value stands for. Not a number: error 13.
+int32_t als_satznummer(const QString& text) {
+  bool ok = false;
+  const double w = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(w)) throw platform::RuntimeError(13);
+  const double r = std::nearbyint(w);
+  if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max())
+    throw platform::RuntimeError(6);
+  return int32_t(r);
+}
+
+int32_t satznummer_von(const char* selektor) {
+  QString s = selektor_text(selektor);
+  return als_satznummer(hole_datum_konv(s, kDatnummer));
+}
+
+// Runs f on every record of the table, first to last; nothing for a table without records.
+template <class F>
+void jeder_satz(const char* selektor, F&& f) {
+  QString s = selektor_text(selektor);
+  dbases* t = waehle(s);
+  if (!t || t->NoRecords() == 0) return;
+  erster_satz_konv(s);
+  for (;;) {
+    if (!f()) return;
+    if (end_of_file_konv(s)) return;
+    naechster_satz_konv(s);
+  }
+}
+
+// The file of this name in the folder: the name as given, else one that differs from it only
+// in letter case (data written on a system that ignores case).
+QString datei_im_ordner(const QString& ordner, const QString& name) {
+  const QString genau = ordner + name;
+  if (QFileInfo(genau).isFile()) return genau;
+  const QStringList namen = QDir(ordner).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& n : namen)
+    if (n.compare(name, Qt::CaseInsensitive) == 0) return ordner + n;
+  return genau;
+}
+
+// Whether two folders are the same, also when spelled differently.
+bool gleicher_ordner(QString a, QString b) {
+  a = a.trimmed();
+  b = b.trimmed();
+  if (pathcomplete(a) == pathcomplete(b)) return true;
+  const QString ka = QFileInfo(a).canonicalFilePath(), kb = QFileInfo(b).canonicalFilePath();
+  return !ka.isEmpty() && ka == kb;
+}
+
+// Both tables must have the same fields in the same order, or a record copied byte for byte
+// would put values into the wrong fields.
+void pruefe_aufbau(const dbases& quelle, const dbases& ziel, const QString& name) {
+  bool gleich = quelle.NoFields() == ziel.NoFields() &&
+                quelle.Recordlength() == ziel.Recordlength();
+  for (int i = 1; gleich && i <= quelle.NoFields(); ++i)
+    gleich = quelle.FieldName(i) == ziel.FieldName(i) &&
+             quelle.FieldLength(i) == ziel.FieldLength(i);
+  if (!gleich)
+    throw platform::RuntimeError(
+        59, QStringLiteral("Die Tabelle %1 der alten Daten hat einen anderen Aufbau als die "
+                           "eigene und wird nicht übernommen.")
+                .arg(name));
+}
+
+void schliesse_arbeitstabellen() {
+  for (auto& t : eingang) t.reset();
+  for (auto& t : ausgang) t.reset();
+}
+
+// Repaints the progress window.
+void zeichne() {
+  if (Frmkonv* f = Frmkonv::instanz()) f->repaint();
+}
+
+QPointer<Frmkonv> instanz_;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Work-table access
+
+void erster_satz_konv(QString& selektor) {
+  if (dbases* t = waehle(selektor)) t->Go(-1);
+}
+
+void naechster_satz_konv(QString& selektor) {
+  if (dbases* t = waehle(selektor)) t->Go(-4);
+}
+
+bool end_of_file_konv(QString& selektor) {
+  dbases* t = waehle(selektor);
+  return t ? t->eof() : true;
+}
+
+QString hole_datum_konv(QString& selektor, const QString& feld) {
+  dbases* t = waehle(selektor);
+  if (!t) return QStringLiteral("0");
+  const QString wert = t->GetData(feld).trimmed();
+  return wert.isEmpty() ? QStringLiteral("0") : wert;
+}
+
+void schreibe_datum_konv(QString& selektor, const QString& feld, const QString& wert) {
+  if (dbases* t = waehle(selektor)) t->WriteData(feld, wert);
+}
+
+void neuer_satz_konv(QString& selektor, int32_t nummer) {
+  dbases* t = waehle(selektor);
+  if (!t) return;
+  t->Go(-5);
+  t->Go(-2);
+  t->WriteData(kDatnummer, QString::number(nummer));
+  t->UpDate();
+}
+
+QString vergleichsstring(QString& selektor) {
+  return hole_datum_konv(selektor, QStringLiteral("PATNR")) +
+         hole_datum_konv(selektor, QStringLiteral("Nachname")) +
+         hole_datum_konv(selektor, QStringLiteral("VORname")) +
+         hole_datum_konv(selektor, QStringLiteral("sernr"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Record sets
+
+int32_t hole_hoechste_satznummer(QString& selektor) {
+  int32_t hoechste = 0;
+  selektor = selektor.trimmed().toUpper();
+  const QByteArray s = selektor.toLatin1();
+  const QString l = label("Function hole_hoechste_satznummer");
+  jeder_satz(s.constData(), [&] {
+    // A record without a readable number is reported and left out.
+    schritt(l, [&] { hoechste = std::max(hoechste, satznummer_von(s.constData())); });
+    return true;
+  });
+  erster_satz_konv(selektor);
+  return hoechste;
+}
+
+bool in_Ausgangsdatei_vorhanden(const QString& schluessel) {
+  if (schluessel.contains(kFrei)) return true;
+  bool vorhanden = false;
+  jeder_satz("A1", [&] {
+    QString a1 = QStringLiteral("A1");
+    vorhanden = vergleichsstring(a1) == schluessel;
+    return !vorhanden;
+  });
+  return vorhanden;
+}
+
+void db_neuer_satz_konv(int32_t nummer) {
+  for (const char* s : {"A1", "A2", "A3"}) {
+    QString sel = selektor_text(s);
+    neuer_satz_konv(sel, nummer);
+  }
+}
+
+namespace {
+// Moves the three tables named by the selectors onto their first record carrying the number;
+// a table without one gets a record with the number appended.
+void setze_auf_satz(std::initializer_list<const char*> selektoren, int32_t nummer) {
+  for (const char* s : selektoren) {
+    bool gefunden = false;
+    jeder_satz(s, [&] {
+      // An unreadable number is no match.
+      try {
+        gefunden = satznummer_von(s) == nummer;
+      } catch (const platform::RuntimeError&) {
+      }
+      return !gefunden;
+    });
+    if (!gefunden) {
+      QString sel = selektor_text(s);
+      neuer_satz_konv(sel, nummer);
+    }
+  }
+}
+}  // namespace
+
+void setze_eingang_auf_satz(int32_t nummer) { setze_auf_satz({"E1", "E2", "E3"}, nummer); }
+
+void setze_ausgang_auf_satz(int32_t nummer) { setze_auf_satz({"A1", "A2", "A3"}, nummer); }
+
+namespace {
+// neue_satznummer without its error tail: the copy of a set stops at the first failure.
+int32_t platziere_neuen_satz() {
+  int32_t nummer = 0;
+  {
+    // Every number in use, and how often PERSON carries it: a free set is taken over only
+    // when its number belongs to it alone, and a new number lies above all of them.
+    int64_t hoechste = 0;
+    std::unordered_map<int32_t, int> in_person;
+    std::vector<std::pair<int32_t, int32_t>> freie;  // record, number
+    for (const char* s : {"A1", "A2", "A3"}) {
+      const bool person = s[1] == '1';
+      jeder_satz(s, [&] {
+        int32_t n = 0;
+        bool lesbar = true;
+        try {
+          n = satznummer_von(s);
+        } catch (const platform::RuntimeError&) {
+          lesbar = false;
+        }
+        if (lesbar) hoechste = std::max<int64_t>(hoechste, n);
+        if (person && lesbar) {
+          ++in_person[n];
+          QString a1 = QStringLiteral("A1");
+          const QString nachname = hole_datum_konv(a1, QStringLiteral("NACHNAME")).toUpper();
+          if (nachname.contains(kFrei.toUpper()) && n > 0)
+            freie.emplace_back(ausgang[0]->RecordNumber(), n);
+        }
+        return true;
+      });
+    }
+    int32_t frei_satz = 0, frei_nummer = 0;
+    for (const auto& [satz, n] : freie) {
+      if (in_person[n] != 1) continue;
+      frei_satz = satz;
+      frei_nummer = n;
+      break;
+    }
+    if (frei_satz > 0) {
+      nummer = frei_nummer;
+      setze_ausgang_auf_satz(nummer);
+      return nummer;
+    }
+    if (hoechste >= std::numeric_limits<int32_t>::max()) throw platform::RuntimeError(6);
+    nummer = int32_t(hoechste + 1);
+    db_neuer_satz_konv(nummer);
+    setze_ausgang_auf_satz(nummer);
+  }
+  return nummer;
+}
+}  // namespace
+
+int32_t neue_satznummer() {
+  int32_t nummer = 0;
+  schritt(label("Function neue_satznummer"), [&] { nummer = platziere_neuen_satz(); });
+  return nummer;
+}
+
+void schreibe_in_ausgangsdatei(int32_t& nummer) {
+  // Failures go to the caller, which stops: a set that could not be placed is not written.
+  dbases* e1 = eingang[0].get();
+  if (!e1 || !ausgang[0]) return;
+  std::array<QByteArray, 3> puffer;
+  puffer[0] = e1->lies_buffer();
+  if (nummer > 0) {
+    setze_eingang_auf_satz(nummer);
+    puffer[1] = eingang[1]->lies_buffer();
+    puffer[2] = eingang[2]->lies_buffer();
+  } else {
+    // Without a number the source person has no findings of its own to take along.
+    puffer[1] = QByteArray(eingang[1]->Recordlength(), ' ');
+    puffer[2] = QByteArray(eingang[2]->Recordlength(), ' ');
+  }
+  const int32_t neu = platziere_neuen_satz();
+  QString a1 = QStringLiteral("A1");
+  // Written only onto the record that carries the new number.
+  const bool platziert = neu > 0 && ausgang[0]->RecordNumber() >= 1 &&
+                         als_satznummer(hole_datum_konv(a1, kDatnummer)) == neu;
+  if (!platziert) throw platform::RuntimeError(63);
+  for (size_t i = 0; i < 3; ++i) {
+    ausgang[i]->setze_buffer(puffer[i]);
+    ausgang[i]->WriteData(kDatnummer, QString::number(neu));
+    ausgang[i]->UpDate();
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Folders
+
+void konvertiere_datenbanken(QString& quelle) {
+  const QString l = label("Sub konvertiere_datenbanken");
+  if (gleicher_ordner(quelle, dbpfad)) return;
+
+  struct Aufraeumen {
+    ~Aufraeumen() { schliesse_arbeitstabellen(); }
+  } aufraeumen;
+  QTemporaryDir kopie;
+  const bool geoeffnet = schritt(l, [&] {
+    schliesse_arbeitstabellen();
+    if (!kopie.isValid()) throw platform::RuntimeError(75, kopie.errorString());
+    QString eigen = dbpfad;
+    pathcomplete(eigen);
+    QString ordner = quelle.trimmed();
+    pathcomplete(ordner);
+    for (size_t i = 0; i < 3; ++i) {
+      const QString name = QLatin1String(kTabellen[i]);
+      ausgang[i] = std::make_unique<dbases>();
+      ausgang[i]->FileOpen(eigen + name);
+      const QString ziel = kopie.path() + QLatin1Char('/') + name;
+      CopyFile(datei_im_ordner(ordner, name), ziel);
+      eingang[i] = std::make_unique<dbases>();
+      eingang[i]->FileOpen(ziel);
+      pruefe_aufbau(*eingang[i], *ausgang[i], ordner + name);
+    }
+  });
+  if (!geoeffnet) return;
+
+  QString e1 = QStringLiteral("E1");
+  const int32_t hoechste = hole_hoechste_satznummer(e1);
+  if (hoechste == 0) return;
+  Frmkonv* f = Frmkonv::instanz();
+  if (f) {
+    f->progress->setMinimum(1);
+    f->progress->setMaximum(hoechste);
+  }
+
+  dbases* quelle_person = eingang[0].get();
+  for (int32_t satz = 1; satz <= quelle_person->NoRecords(); ++satz) {
+    int32_t n = 0;
+    bool lesbar = schritt(l, [&] {
+      quelle_person->Go(satz);
+      n = satznummer_von("E1");
+    });
+    // A record whose number cannot be read cannot be matched with its findings.
+    if (!lesbar) continue;
+    if (f && n > 0) f->progress->setValue(n);
+    zeichne();
+    bool fehlt = false;
+    schritt(l, [&] { fehlt = !in_Ausgangsdatei_vorhanden(vergleichsstring(e1)); });
+    if (!fehlt) continue;
+    // After a failed copy the own tables are left alone for the rest of this folder.
+    if (!schritt(l, [&] { schreibe_in_ausgangsdatei(n); })) return;
+  }
+}
+
+void bearbeite_datei(QString& name, QString& endung, QString& begleitdatei, QString& pfadwort) {
+  const QString l = label("Sub bearbeite_datei");
+  schritt(l, [] { QCoreApplication::processEvents(); });
+  if (!alle_durchsuchen(name + endung, anzahl_gefunden)) return;
+  const QStringList treffer = gefundene_dateien.mid(0, anzahl_gefunden);
+  QStringList erledigt;
+  for (const QString& datei : treffer) {
+    schritt(l, [&] {
+      QString ordner = nurpfad(datei);
+      const QString begleit = begleitdatei.trimmed();
+      const QString wort = pfadwort.trimmed();
+      const bool mit_begleitdatei =
+          begleit.isEmpty() || dateivorhanden(datei_im_ordner(ordner, begleit));
+      const bool mit_wort = wort.isEmpty() || ordner.toUpper().contains(wort.toUpper());
+      // Two spellings of the table in one folder are still one folder.
+      if (mit_begleitdatei && mit_wort && !erledigt.contains(ordner)) {
+        erledigt.push_back(ordner);
+        Frmkonv* f = Frmkonv::instanz();
+        if (f) f->setze_meldung(QStringLiteral("Daten im Verzeichnis ") + ordner +
+                                QStringLiteral(" gefunden...") + kCRLF);
+        zeichne();
+        const platform::MsgResult antwort = platform::msgBox(
+            QStringLiteral("Sollen die Daten im Verzeichnis ") + ordner +
+                QStringLiteral(" konvertiert werden?"),
+            platform::MsgButtons::YesNo, platform::MsgIcon::Question,
+            QStringLiteral("Datenbanken konvertieren"));
+        if (antwort == platform::MsgResult::Yes) {
+          konvertiere_datenbanken(ordner);
+          if ((f = Frmkonv::instanz()))
+            f->haenge_an(QStringLiteral("Daten im Verzeichnis") + ordner +
+                         QStringLiteral(" werden übernommen ...") + kCRLF);
+          zeichne();
+        }
+      }
+      zeichne();
+    });
+  }
+}
+
+void bearbeite_alte_datenbanken() {
+  const QString l = label("Sub bearbeite_alte_datenbanken");
+  schritt(l, [] { Frmkonv::laden().show(); });
+  schritt(l, [] {
+    if (Frmkonv* f = Frmkonv::instanz()) {
+      f->haenge_an(QStringLiteral("PERSON.FCT ... wird gesucht...") + kCRLF);
+    }
+    zeichne();
+  });
+  schritt(l, [] {
+    QString name = QStringLiteral("PERSON"), endung = QStringLiteral(".FCT"),
+            begleit = QStringLiteral("initdiag0.fct"), wort = QStringLiteral("Morvask");
+    bearbeite_datei(name, endung, begleit, wort);
+  });
+  schritt(l, [] { Frmkonv::entladen(); });
+}
+
+void verdrahte_konvertierung() {
+  setze_konvertierung([] { bearbeite_alte_datenbanken(); });
+  setze_laufwerkssuche(
+      [] {
+        hole_festplatten();
+        return suche_verzeichnis_von_Hand();
+      },
+      [] { return erste_festplatte(); });
+}
+
+// ---------------------------------------------------------------------------------------
+// Progress window
+
+Frmkonv* Frmkonv::instanz() { return instanz_.data(); }
+
+Frmkonv& Frmkonv::laden() {
+  if (!instanz_) {
+    instanz_ = new Frmkonv();
+    instanz_->Form_Load();
+  }
+  return *instanz_;
+}
+
+void Frmkonv::entladen() {
+  if (!instanz_) return;
+  Frmkonv* f = instanz_.data();
+  instanz_ = nullptr;
+  f->Form_Unload();
+  f->hide();
+  delete f;
+}
+
+Frmkonv::Frmkonv() : QDialog(nullptr) {
+  setObjectName(QStringLiteral("Frmkonv"));
+  setWindowTitle(QStringLiteral("Vorelin Konvertierungsprogramm"));
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  setModal(false);
+  auto* layout = new QVBoxLayout(this);
+  lblTITEL = new QLabel(this);
+  lblTITEL->setObjectName(QStringLiteral("lblTITEL"));
+  lblTITEL->setWordWrap(true);
+  txtmeldung = new QPlainTextEdit(this);
+  txtmeldung->setObjectName(QStringLiteral("txtmeldung"));
+  txtmeldung->setReadOnly(true);
+  progress = new QProgressBar(this);
+  progress->setObjectName(QStringLiteral("progress"));
+  progress->setTextVisible(false);
+  tmr1 = new QTimer(this);
+  tmr1->setObjectName(QStringLiteral("tmr1"));
+  layout->addWidget(lblTITEL);
+  layout->addWidget(txtmeldung, 1);
+  layout->addWidget(progress);
+  resize(480, 300);
+  connect(tmr1, &QTimer::timeout, this, [this] { tmr1_Timer(); });
+}
+
+void Frmkonv::setze_meldung(const QString& text) {
+  meldung_ = text;
+  QString anzeige = meldung_;
+  txtmeldung->setPlainText(anzeige.replace(kCRLF, QStringLiteral("\n")));
+  txtmeldung->moveCursor(QTextCursor::End);
+}
+
+void Frmkonv::haenge_an(const QString& text) { setze_meldung(meldung_ + text); }
+
+void Frmkonv::Form_Load() {
+  schritt(QStringLiteral("Error in Frmkonv: Sub Form_Load"), [this] {
+    lblTITEL->setText(
+        QStringLiteral("Ihr Computer wird nach Daten einer früheren Vorelin-Version durchsucht.") +
+        kCRLF + QStringLiteral("Diese können dann konvertiert werden.") + kCRLF +
+        QStringLiteral("Dieser Vorgang wird nur einmal stattfinden.") + kCRLF +
+        QStringLiteral("Bitte haben Sie etwas Geduld....."));
+    progress->setMinimum(0);
+    progress->setMaximum(100);
+    tmr1->setInterval(500);
+    tmr1->start();
+    zaehler = 0;
+  });
+}
+
+void Frmkonv::tmr1_Timer() {
+  schritt(QStringLiteral("Error in Frmkonv: Sub tmr1_Timer"), [this] {
+    zaehler = int16_t((zaehler + 1) % 99);
+    // The conversion narrows the bar to its record numbers; the animation stays inside.
+    const int unten = progress->minimum(), oben = progress->maximum();
+    int wert = zaehler;
+    if (wert < unten || wert > oben) wert = unten + zaehler % (oben - unten + 1);
+    progress->setValue(wert);
+    repaint();
+  });
+}
+
+void Frmkonv::Form_Unload() {
+  schritt(QStringLiteral("Error in Frmkonv: Sub Form_Unload"), [this] { tmr1->stop(); });
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+// The machine's drives as the classic file-system object lists them: a root, a type and
+// whether it is ready. On Linux a drive is a mounted file system; its root is the mount
+// point (the root "/" itself, "/home", "/media/stick", ...).
+namespace platform {
+
+// The classic drive type numbers.
+enum class DriveType { Unknown = 0, Removable = 1, Fixed = 2, Network = 3, CdRom = 4, RamDisk = 5 };
+
+struct Drive {
+  QString path;  // the root without trailing "/" ("/" for the root itself)
+  DriveType type = DriveType::Unknown;
+  bool ready = false;
+};
+
+class DriveList {
+ public:
+  virtual ~DriveList() = default;
+  virtual QList<Drive> drives() = 0;
+};
+
+void setDriveList(DriveList* list);  // nullptr: the mounted file systems
+// The drives in the order of the list; the root file system comes first.
+QList<Drive> drives();
+
+// The drive a folder lies on: the drive whose root is the longest leading part of it.
+// Empty path when none is.
+Drive driveOf(const QString& folder);
+
+// A fixed list of drives (tests). Installs itself for its lifetime.
+class FixedDriveList : public DriveList {
+ public:
+  explicit FixedDriveList(QList<Drive> list = {}) : list_(std::move(list)) { setDriveList(this); }
+  ~FixedDriveList() override { setDriveList(nullptr); }
+  QList<Drive> drives() override { return list_; }
+  void set(QList<Drive> list) { list_ = std::move(list); }
+
+ private:
+  QList<Drive> list_;
+};
+
+}  // namespace platform
