@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 
 #include "datastore/DB_Interface.h"
@@ -24,6 +25,15 @@ namespace {
 QPointer<frmLogin> instanz_;
 
 const QString kForm = QStringLiteral("Error in frmLogin: Sub ");
+
+class SternStil : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* antwort) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return '*';
+    return QProxyStyle::styleHint(hint, option, widget, antwort);
+  }
+};
 
 // Read at each try so that a changed setting counts at once; never logged or shown.
 bool kennwort_passt(const QString& eingabe) {
@@ -47,7 +57,9 @@ frmLogin::frmLogin(QWidget* owner) : QDialog(owner) {
   txtPassword->setObjectName(QStringLiteral("txtPassword"));
   txtPassword->setEchoMode(QLineEdit::Password);
   // The classic box shows "*" for each character, whatever the style's own mask is.
-  txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+  auto* stil = new SternStil;
+  stil->setParent(txtPassword);
+  txtPassword->setStyle(stil);
   txtPassword->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData |
                                    Qt::ImhNoPredictiveText);
   lblLabels->setBuddy(txtPassword);

@@ -146,6 +146,7 @@ TEST_F(LoeschenTest, WrongPasswordsDeleteNothingUntilTheRightOne) {
     boxen.answer(MsgResult::OK);
     tippe(falsch);
     EXPECT_EQ(d->txtPassword->text(), falsch);
+    EXPECT_EQ(d->txtPassword->displayText(), QString(falsch.size(), '*'));
     klick(d->cmdOK);
     const auto& box = boxen.requests().back();
     EXPECT_EQ(box.text, "Ungültiges Kennwort. Bitte versuchen Sie es noch einmal!");
@@ -158,6 +159,7 @@ TEST_F(LoeschenTest, WrongPasswordsDeleteNothingUntilTheRightOne) {
     EXPECT_EQ(QApplication::focusWidget(), d->txtPassword);
     EXPECT_EQ(d->txtPassword->selectedText(), falsch);
   }
+  bildschirmfoto(d, "frmLogin");
   EXPECT_EQ(boxen.requests().size(), 2u + 5u);
 
   tippe("Kolbex");

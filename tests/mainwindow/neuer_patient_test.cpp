@@ -106,6 +106,7 @@ TEST_F(NeuerPatientTest, ANewPatientIsWrittenListedAndFocused) {
     d.cbo_unt_jahr->setCurrentIndex(6);
     d.cbo_unt_monat->setCurrentIndex(2);
     d.cbo_unt_tag->setCurrentIndex(4);
+    bildschirmfoto(&d, "frmneuerPatient");
     klick(d.cmdNPOK);
   });
 

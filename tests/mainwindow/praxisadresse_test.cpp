@@ -76,6 +76,7 @@ TEST_F(PraxisadresseTest, TheAddressRoundTripsAndAbbruchOnlyHides) {
   frmpraxis* d = frmpraxis::geladen();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(boxen(*d), gespeichert);
+  bildschirmfoto(d, "frmpraxis");
 
   // "Abbruch" stores nothing; the box keeps the changed text for the next opening.
   fokus(d->txt_pra[2]);
