@@ -45,10 +45,14 @@ QLineEdit* textfeld(QWidget* eltern, const char* name) {
 }
 
 // The classic option values, copied one by one: both may be unchosen.
-void kopiere_anrede(const std::array<QRadioButton*, 2>& von, const std::array<QRadioButton*, 2>& nach) {
-  if (von[0]->isChecked()) nach[0]->setChecked(true);
-  else if (von[1]->isChecked()) nach[1]->setChecked(true);
-  else platform::clearOptions({nach[0], nach[1]});
+void kopiere_anrede(const std::array<QRadioButton*, 2>& von,
+                    const std::array<QRadioButton*, 2>& nach) {
+  if (von[0]->isChecked())
+    nach[0]->setChecked(true);
+  else if (von[1]->isChecked())
+    nach[1]->setChecked(true);
+  else
+    platform::clearOptions({nach[0], nach[1]});
 }
 
 }  // namespace
@@ -229,8 +233,8 @@ void frmneuerPatient::cmdNPOK_Click() {
   const QString label = kForm + QStringLiteral("cmdNPOK_Click");
   bool namen = false;
   schritt(label, [&] {
-    namen = !txt_npvorname->text().trimmed().isEmpty() &&
-            !txt_npnachname->text().trimmed().isEmpty();
+    namen =
+        !txt_npvorname->text().trimmed().isEmpty() && !txt_npnachname->text().trimmed().isEmpty();
   });
   if (!namen) {
     schritt(label, [this] { hide(); });

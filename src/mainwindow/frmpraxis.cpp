@@ -30,8 +30,8 @@ void suche_praxisadresse(QString& zeile1, QString& zeile2, QString& zeile3, QStr
   QString* zeilen[] = {&zeile1, &zeile2, &zeile3, &zeile4};
   for (int k = 0; k < 4; ++k) {
     schritt(label, [&] {
-      *zeilen[k] =
-          platform::getSetting(platform::appTitle(), kSektion, schluessel(k + 1), QLatin1String(""));
+      *zeilen[k] = platform::getSetting(platform::appTitle(), kSektion, schluessel(k + 1),
+                                        QLatin1String(""));
     });
   }
 }

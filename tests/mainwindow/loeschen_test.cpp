@@ -56,7 +56,8 @@ class LoeschenTest : public GuiHarness {
 
   // Albers (1), Meier (2), Zander (3); Meier is the current patient.
   frmHaupt* starte() {
-    schreibeTabellen({satz("1", "Albers", "Jan"), satz("2", "Meier", "Eva"), satz("3", "Zander", "Uwe")});
+    schreibeTabellen(
+        {satz("1", "Albers", "Jan"), satz("2", "Meier", "Eva"), satz("3", "Zander", "Uwe")});
     oeffneTabellen();
     frmHaupt* f = zeigeFenster();
     datenbank().synchronisiere_datenbanken(2);
@@ -170,15 +171,19 @@ TEST_F(LoeschenTest, WrongPasswordsDeleteNothingUntilTheRightOne) {
   const auto person = lies("person.fct");
   ASSERT_EQ(person.size(), 3u);
   for (const QString& feld : person[1].keys()) {
-    if (feld == "DATNUMMER") EXPECT_EQ(person[1][feld], "2");
-    else if (feld == "NACHNAME") EXPECT_EQ(person[1][feld], "Neuer_Patient");
-    else EXPECT_EQ(person[1][feld], "") << feld.toStdString();
+    if (feld == "DATNUMMER")
+      EXPECT_EQ(person[1][feld], "2");
+    else if (feld == "NACHNAME")
+      EXPECT_EQ(person[1][feld], "Neuer_Patient");
+    else
+      EXPECT_EQ(person[1][feld], "") << feld.toStdString();
   }
   for (const char* tabelle : {"cmddat1.fct", "cmddat2.fct"}) {
     const auto saetze = lies(tabelle);
     ASSERT_EQ(saetze.size(), 3u);
     for (const QString& feld : saetze[1].keys())
-      EXPECT_EQ(saetze[1][feld], feld == "DATNUMMER" ? "2" : "") << tabelle << " " << feld.toStdString();
+      EXPECT_EQ(saetze[1][feld], feld == "DATNUMMER" ? "2" : "")
+          << tabelle << " " << feld.toStdString();
     EXPECT_EQ(saetze[0]["DATNUMMER"], "1");
     EXPECT_EQ(saetze[2]["DATNUMMER"], "3");
   }

@@ -1,23 +1,24 @@
 // The main window's menu entries and command buttons.
+#include "mainwindow/menues.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include "datastore/DB_Interface.h"
 #include "findings/hilfe.h"
 #include "fixtures/gui_harness.h"
 #include "mainwindow/form/frmHaupt.h"
-#include "mainwindow/frmende.h"
 #include "mainwindow/frmSplash.h"
+#include "mainwindow/frmende.h"
 #include "mainwindow/hauptform_laden.h"
-#include "mainwindow/menues.h"
 #include "platform/richtextbox.h"
 #include "platform/video.h"
 

@@ -87,9 +87,12 @@ TEST_F(NeuerPatientTest, ANewPatientIsWrittenListedAndFocused) {
     EXPECT_EQ(d.cbo_unt_jahr->itemText(6), " 2010");
     EXPECT_EQ(d.cbo_unt_tag->count(), 31);
     EXPECT_EQ(d.cbo_geb_monat->itemText(11), "12");
-    for (auto [box, text] : {std::pair{d.cbo_geb_jahr, "1959"}, {d.cbo_unt_jahr, "2004"},
-                             {d.cbo_geb_monat, "01"}, {d.cbo_geb_tag, "01"},
-                             {d.cbo_unt_monat, "01"}, {d.cbo_unt_tag, "01"}})
+    for (auto [box, text] : {std::pair{d.cbo_geb_jahr, "1959"},
+                             {d.cbo_unt_jahr, "2004"},
+                             {d.cbo_geb_monat, "01"},
+                             {d.cbo_geb_tag, "01"},
+                             {d.cbo_unt_monat, "01"},
+                             {d.cbo_unt_tag, "01"}})
       EXPECT_EQ(box->currentText(), text) << box->objectName().toStdString();
 
     tippe(d.txt_npvorname, "Erika");
@@ -132,7 +135,8 @@ TEST_F(NeuerPatientTest, ANewPatientIsWrittenListedAndFocused) {
   EXPECT_EQ(lies("cmddat2.fct")[2]["T1341"], "");
   EXPECT_EQ(lies("cmddat1.fct")[2]["DATNUMMER"], "3");
 
-  EXPECT_EQ(eintraege(f->cbopatienten), QStringList({"Albers, Jan", "Müller, Erika", "Zander, Uwe"}));
+  EXPECT_EQ(eintraege(f->cbopatienten),
+            QStringList({"Albers, Jan", "Müller, Erika", "Zander, Uwe"}));
   EXPECT_EQ(f->cbopatienten->currentText(), "Müller, Erika");
   EXPECT_EQ(f->txt_nachname->text(), "Müller");
   EXPECT_FALSE(f->chkmnu[0]->isChecked());
@@ -213,7 +217,8 @@ TEST_F(NeuerPatientTest, WithoutBothNamesNothingIsCreated) {
     });
     ASSERT_EQ(boxen.requests().size(), ++anzahl);
     const auto& box = boxen.requests().back();
-    EXPECT_EQ(box.text, "Da kein Vor- und Nachname angegeben wurde,\r\n wurde kein neuer Patient angelegt");
+    EXPECT_EQ(box.text,
+              "Da kein Vor- und Nachname angegeben wurde,\r\n wurde kein neuer Patient angelegt");
     EXPECT_EQ(box.title, "Trelvano");
     EXPECT_EQ(box.icon, platform::MsgIcon::None);
     EXPECT_EQ(box.buttons, platform::MsgButtons::OK);

@@ -65,7 +65,8 @@ TEST_F(PraxisadresseTest, WithNothingStoredOkStoresFourEmptyLines) {
 }
 
 TEST_F(PraxisadresseTest, TheAddressRoundTripsAndAbbruchOnlyHides) {
-  const QStringList gespeichert = {"Zahnarztpraxis Dr. Muster ", "Hauptstraße 5", "", "12345 Bergdorf"};
+  const QStringList gespeichert = {"Zahnarztpraxis Dr. Muster ", "Hauptstraße 5", "",
+                                   "12345 Bergdorf"};
   schreibe_praxisadresse(gespeichert[0], gespeichert[1], gespeichert[2], gespeichert[3]);
   QString z[4];
   suche_praxisadresse(z[0], z[1], z[2], z[3]);
@@ -92,8 +93,8 @@ TEST_F(PraxisadresseTest, TheAddressRoundTripsAndAbbruchOnlyHides) {
   // OK stores all four lines as they stand, blanks included.
   d->txt_pra[1]->setText(" Marktplatz 1 ");
   klick(d->cmdPrOK);
-  EXPECT_EQ(zeilen(),
-            QStringList({"Zahnarztpraxis Dr. Muster ", " Marktplatz 1 ", "Haus B", "12345 Bergdorf"}));
+  EXPECT_EQ(zeilen(), QStringList({"Zahnarztpraxis Dr. Muster ", " Marktplatz 1 ", "Haus B",
+                                   "12345 Bergdorf"}));
   // The close box hides it like "Abbruch".
   f->mnupraxisdaten->trigger();
   d->txt_pra[0]->setText("geändert");
