@@ -18,6 +18,7 @@
 #include "platform/events.h"
 #include "platform/messagebox.h"
 #include "support/ShowErrMsg.h"
+#include "vdds/vdds_registrierung.h"
 
 using platform::MsgButtons;
 using platform::MsgIcon;
@@ -53,6 +54,11 @@ void frmHaupt::verbinde_menues() {
   // PENDING-h13 menue(mnuupdate, [this] { mnuupdate_Click(); });
   menue(mnuHelpContents, [this] { mnuHelpContents_Click(); });
   menue(mnuHelpAbout, [this] { mnuHelpAbout_Click(); });
+  // Qt ticks a checkable entry before it reports the click; the handler sets the mark itself.
+  connect(vdds_schnittstelle, &QAction::triggered, this, [this](bool angehakt) {
+    vdds_schnittstelle->setChecked(!angehakt);
+    vdds_schnittstelle_Click();
+  });
   for (int i = 0; i < 2; ++i) platform::onButtonClick(cmdprint[i], [this, i] { cmdprint_Click(i); });
   platform::onButtonClick(cmd_neuer_patient, [this] { cmd_neuer_patient_Click(); });
   platform::onButtonClick(cmdpraxisdaten, [this] { cmdpraxisdaten_Click(); });
@@ -160,3 +166,7 @@ void frmHaupt::mnuHelpContents_Click() {
 
 // zeige_infobox reports under this handler's label itself.
 void frmHaupt::mnuHelpAbout_Click() { zeige_infobox(); }
+
+void frmHaupt::vdds_schnittstelle_Click() {
+  schritt(label("vdds_schnittstelle_Click"), [] { vdds_schnittstelle_umschalten(); });
+}

@@ -268,6 +268,8 @@ class frmHaupt : public QMainWindow {
   void mnuHelpContents_Click();
   // The Info box (zeige_infobox).
   void mnuHelpAbout_Click();
+  // Registers or unregisters the program for the VDDS interface (vdds_schnittstelle_umschalten).
+  void vdds_schnittstelle_Click();
 
   // Load, resize and unload.
   void Form_Load();
