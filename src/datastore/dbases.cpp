@@ -1,6 +1,7 @@
 #include "datastore/dbases.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -109,6 +110,7 @@ dbases::~dbases() {
 }
 
 void dbases::FileOpen(const QString& sPath) {
+  verwirf_block();
   const QByteArray name = QFile::encodeName(sPath);
   int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
   if (fd < 0) platform::throwErrno(sPath);
@@ -271,6 +273,7 @@ void dbases::ReadRecord() {
     puffer_.fill(' ');
     return;
   }
+  if (stapel_ > 0) return lies_aus_block();
   const qsizetype n = lies_an(fd_, satzposition(aktuell_), puffer_.data(), puffer_.size(), pfad_);
   if (n < puffer_.size()) {
     // The file was cut short behind our back: no stale or half record in the buffer.
@@ -279,7 +282,28 @@ void dbases::ReadRecord() {
   }
 }
 
+void dbases::lies_aus_block() {
+  if (aktuell_ < block_von_ || aktuell_ >= block_von_ + block_anzahl_) {
+    verwirf_block();
+    const int64_t anzahl = std::min<int64_t>(std::max(1, 65536 / satzlaenge_),
+                                             int64_t(anzahl_) - aktuell_ + 1);
+    block_.resize(qsizetype(anzahl) * satzlaenge_);
+    const qsizetype n = lies_an(fd_, satzposition(aktuell_), block_.data(), block_.size(), pfad_);
+    block_von_ = aktuell_;
+    block_anzahl_ = int32_t(n / satzlaenge_);
+    if (block_anzahl_ < 1) {
+      // The file was cut short behind our back, as in ReadRecord.
+      verwirf_block();
+      puffer_.fill(' ');
+      throw platform::RuntimeError(62);
+    }
+  }
+  std::memcpy(puffer_.data(), block_.constData() + qsizetype(aktuell_ - block_von_) * satzlaenge_,
+              size_t(satzlaenge_));
+}
+
 void dbases::schreibe_satz(int32_t nummer) {
+  verwirf_block();
   if (fd_ < 0) throw platform::RuntimeError(52);
   schreibe_an(fd_, satzposition(nummer), puffer_.constData(), puffer_.size(), pfad_);
 }

@@ -77,6 +77,22 @@ class dbases {
   // Re-reads the record count from the header: another copy may have appended.
   int32_t lies_satzanzahl();
 
+  // A walk over many records: while one lives, moves read the records in blocks rather than
+  // one at a time. A block shows the file as it was read; a write through this object drops
+  // it, and nothing is kept once the walk ends.
+  class Stapellesen {
+   public:
+    explicit Stapellesen(dbases& tabelle) : t_(tabelle) { ++t_.stapel_; }
+    ~Stapellesen() {
+      if (--t_.stapel_ == 0) t_.verwirf_block();
+    }
+    Stapellesen(const Stapellesen&) = delete;
+    Stapellesen& operator=(const Stapellesen&) = delete;
+
+   private:
+    dbases& t_;
+  };
+
   // On or past the last record (true on an empty table).
   bool eof() const { return aktuell_ >= anzahl_; }
   bool bof() const { return aktuell_ == 1; }
@@ -91,6 +107,11 @@ class dbases {
   };
 
   void ReadRecord();
+  void lies_aus_block();
+  void verwirf_block() {
+    block_.clear();
+    block_anzahl_ = 0;
+  }
   int32_t SkipRecords(int32_t delta);
   void anhaengen();
   void schreibe_satz(int32_t nummer);
@@ -107,4 +128,7 @@ class dbases {
   std::vector<FeldInfo> felder_;
   QByteArray puffer_;
   int32_t aktuell_ = 0;
+  int stapel_ = 0;  // living Stapellesen
+  QByteArray block_;
+  int32_t block_von_ = 0, block_anzahl_ = 0;
 };

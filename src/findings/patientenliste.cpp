@@ -129,6 +129,7 @@ void lies_eintraege(std::vector<Eintrag>& eintraege) {
   Personleser leser;
   dbases* p = leser.tabelle();
   eintraege.reserve(size_t(std::max(anzahl, 0)));
+  dbases::Stapellesen stapel(*p);
   for (int32_t r = 1; r <= anzahl; ++r) {
     p->Go(r);
     const QString nachname = leser.nachname();
@@ -184,6 +185,7 @@ bool suche_patienteneintrag(const QString& eintrag, std::optional<int32_t> numme
   Personleser leser;
   dbases* p = leser.tabelle();
   const int32_t vorher = p->RecordNumber();
+  std::optional<dbases::Stapellesen> stapel(std::in_place, *p);
   for (int32_t r = 1; r <= anzahl; ++r) {
     p->Go(r);
     // The entry begins with the surname (cut like the name part): most records end here.
@@ -192,6 +194,7 @@ bool suche_patienteneintrag(const QString& eintrag, std::optional<int32_t> numme
     if (nummer && leser.nummer() != nummer) continue;
     if (leser.eintrag(nachname, leser.vorname()) == eintrag) return true;
   }
+  stapel.reset();  // the record it stood on as the file has it now
   if (vorher >= 1 && vorher <= p->NoRecords())
     p->Go(vorher);
   else if (anzahl > 0)

@@ -274,7 +274,13 @@ void frmHaupt::cmd_OK_Click() {
     });
     return;
   }
-  schritt(l, [] { richte_befundtabellen_aus(); });
+  schritt(l, [] {
+    // Both findings tables are walked from their first record: in blocks.
+    DB_Interface& db = datenbank();
+    dbases::Stapellesen c1(*db.tabelle(QStringLiteral("CMDDAT1")));
+    dbases::Stapellesen c2(*db.tabelle(QStringLiteral("CMDDAT2")));
+    richte_befundtabellen_aus();
+  });
   schritt(l, [] { merke_satznummern(); });
   schritt(l, [] { fuelle_patientendaten(); });
   schritt(l, [] { fuelle_befund(); });
