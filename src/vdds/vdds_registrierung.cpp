@@ -1,13 +1,14 @@
 #include "vdds/vdds_registrierung.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QFile>
 #include <QStringList>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "mainwindow/form/frmHaupt.h"
 #include "platform/app.h"
@@ -262,7 +263,8 @@ void vdds_schnittstelle_umschalten() {
     throw;
   }
   eintrag->setChecked(!austragen);
-  platform::msgBox(austragen ? QStringLiteral("Das Programm hat sich aus der VDDS-Datei ausgetragen!")
-                             : QStringLiteral("Das Programm hat sich in die VDDS-Datei eingetragen!"),
+  platform::msgBox(austragen
+                       ? QStringLiteral("Das Programm hat sich aus der VDDS-Datei ausgetragen!")
+                       : QStringLiteral("Das Programm hat sich in die VDDS-Datei eingetragen!"),
                    platform::MsgButtons::OK, platform::MsgIcon::Exclamation, titel);
 }

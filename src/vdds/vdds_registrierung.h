@@ -20,4 +20,3 @@ void trage_in_vdds_ein();
 // Removes every key of "BVS" whose value is "Morv_Trelvano" and the section "Morv_Trelvano";
 // nothing when "BVS" has no such key. Throws a runtime error when the file cannot be written.
 void trage_aus_vdds_aus();
-

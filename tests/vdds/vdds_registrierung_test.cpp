@@ -2,6 +2,7 @@
 #include "vdds/vdds_registrierung.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QAction>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <csignal>
-#include <sys/resource.h>
 
 #include "fixtures/gui_harness.h"
 #include "mainwindow/form/frmHaupt.h"
@@ -90,7 +90,9 @@ class VddsRegistrierung : public GuiHarness {
   QByteArray eigenerAbschnitt() const {
     return "[Morv_Trelvano]\r\n"
            "NAME=Trelvano\r\n"
-           "PATDATIMPORT=" + QFile::encodeName(programmordner()) + "/Trelvano.EXE\r\n"
+           "PATDATIMPORT=" +
+           QFile::encodeName(programmordner()) +
+           "/Trelvano.EXE\r\n"
            "PVSLIMIT=\r\n"
            "PATDATIMPORT_OS=1\r\n"
            "VERSION=2.10\r\n";
@@ -190,29 +192,31 @@ TEST_F(VddsRegistrierung, UnregisteringRemovesOwnEntriesAndLeavesEveryOtherProgr
       "[Morv_TrelvanoNet]\r\n"
       "NAME=TrelvanoNet\r\n"
       "\r\n";
-  const QByteArray vorher = "; Liste\r\n"
-                            "[BVS]\r\n"
-                            "NAME1=Morv_Trelvano\r\n"
-                            "NAME2=ABC_Roentgen\r\n"
-                            "NAME3=morv_trelvano\r\n"
-                            "NAME4=XYZ_Kamera\r\n"
-                            "NAME5=Morv_TrelvanoNet\r\n"
-                            "\r\n" +
-                            andere +
-                            "[Morv_Trelvano]\r\n"
-                            "NAME=Trelvano\r\n"
-                            "VERSION=2.10\r\n"
-                            "\r\n" +
-                            netz + "[XYZ_Kamera]\r\nNAME=Kamera";
+  const QByteArray vorher =
+      "; Liste\r\n"
+      "[BVS]\r\n"
+      "NAME1=Morv_Trelvano\r\n"
+      "NAME2=ABC_Roentgen\r\n"
+      "NAME3=morv_trelvano\r\n"
+      "NAME4=XYZ_Kamera\r\n"
+      "NAME5=Morv_TrelvanoNet\r\n"
+      "\r\n" +
+      andere +
+      "[Morv_Trelvano]\r\n"
+      "NAME=Trelvano\r\n"
+      "VERSION=2.10\r\n"
+      "\r\n" +
+      netz + "[XYZ_Kamera]\r\nNAME=Kamera";
   schreibe(mmi(), vorher);
   trage_aus_vdds_aus();
-  EXPECT_EQ(inhalt(mmi()), "; Liste\r\n"
-                           "[BVS]\r\n"
-                           "NAME2=ABC_Roentgen\r\n"
-                           "NAME4=XYZ_Kamera\r\n"
-                           "NAME5=Morv_TrelvanoNet\r\n"
-                           "\r\n" +
-                               andere + netz + "[XYZ_Kamera]\r\nNAME=Kamera");
+  EXPECT_EQ(inhalt(mmi()),
+            "; Liste\r\n"
+            "[BVS]\r\n"
+            "NAME2=ABC_Roentgen\r\n"
+            "NAME4=XYZ_Kamera\r\n"
+            "NAME5=Morv_TrelvanoNet\r\n"
+            "\r\n" +
+                andere + netz + "[XYZ_Kamera]\r\nNAME=Kamera");
   EXPECT_EQ(inhalt(sicherung()), vorher);
 }
 
