@@ -1,5 +1,11 @@
 #include "datastore/konvertierung.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -93,6 +99,38 @@ QString datei_im_ordner(const QString& ordner, const QString& name) {
   for (const QString& n : namen)
     if (n.compare(name, Qt::CaseInsensitive) == 0) return ordner + n;
   return genau;
+}
+
+// Copies a source table into the private copy; failures go to the caller.
+void kopiere_quelle(const QString& quelle, const QString& ziel) {
+  const int ein = ::open(QFile::encodeName(quelle).constData(), O_RDONLY | O_CLOEXEC);
+  if (ein < 0) platform::throwErrno(quelle);
+  const int aus = ::open(QFile::encodeName(ziel).constData(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (aus < 0) {
+    const int fehler = errno;
+    ::close(ein);
+    throw platform::RuntimeError::fromErrno(fehler, ziel);
+  }
+  char puffer[65536];
+  int fehler = 0;
+  for (;;) {
+    const ssize_t n = ::read(ein, puffer, sizeof puffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) fehler = errno;
+      break;
+    }
+    for (ssize_t fertig = 0; fertig < n && !fehler;) {
+      const ssize_t w = ::write(aus, puffer + fertig, size_t(n - fertig));
+      if (w < 0 && errno != EINTR) fehler = errno;
+      if (w > 0) fertig += w;
+    }
+    if (fehler) break;
+  }
+  ::close(ein);
+  if (::close(aus) != 0 && !fehler) fehler = errno;
+  if (fehler) throw platform::RuntimeError::fromErrno(fehler, quelle);
 }
 
 // Whether two folders are the same, also when spelled differently.
@@ -346,7 +384,7 @@ void konvertiere_datenbanken(QString& quelle) {
       ausgang[i] = std::make_unique<dbases>();
       ausgang[i]->FileOpen(eigen + name);
       const QString ziel = kopie.path() + QLatin1Char('/') + name;
-      CopyFile(datei_im_ordner(ordner, name), ziel);
+      kopiere_quelle(datei_im_ordner(ordner, name), ziel);
       eingang[i] = std::make_unique<dbases>();
       eingang[i]->FileOpen(ziel);
       pruefe_aufbau(*eingang[i], *ausgang[i], ordner + name);

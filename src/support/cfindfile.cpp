@@ -48,7 +48,7 @@ std::vector<Eintrag> liste_ordner(const QString& ordner) {
 }
 
 // "*" any run, "?" any one character, letter case ignored.
-bool passt(const QString& name, const QString& muster) {
+bool passt_genau(const QString& name, const QString& muster) {
   const QString n = name.toCaseFolded(), m = muster.toCaseFolded();
   qsizetype i = 0, j = 0, stern = -1, merke = 0;
   while (i < n.size()) {
@@ -67,6 +67,14 @@ bool passt(const QString& name, const QString& muster) {
   }
   while (j < m.size() && m[j] == QLatin1Char('*')) ++j;
   return j == m.size();
+}
+
+// As the classic file search: a pattern ending in ".*" also takes names without an extension,
+// so "*.*" takes every name.
+bool passt(const QString& name, const QString& muster) {
+  if (passt_genau(name, muster)) return true;
+  return muster.endsWith(QLatin1String(".*")) && !name.contains(QLatin1Char('.')) &&
+         passt_genau(name, muster.chopped(2));
 }
 
 }  // namespace

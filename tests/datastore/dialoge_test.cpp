@@ -1,0 +1,321 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "datastore/dbpfad.h"
+#include "datastore/frmDatenbankpfad.h"
+#include "datastore/frmloesch_semaphore.h"
+#include "datastore/semaphore.h"
+#include "fixtures/scripted_messagebox.h"
+#include "platform/app.h"
+#include "platform/drives.h"
+#include "support/ShowErrMsg.h"
+
+
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
+[[maybe_unused]] static void PrintTo(const QStringList& l, std::ostream* os) {
+  *os << '{';
+  for (const QString& s : l) *os << " \"" << s.toStdString() << '"';
+  *os << " }";
+}
+
+namespace {
+
+using platform::MsgButtons;
+using platform::MsgIcon;
+using platform::MsgResult;
+
+// Two drives <root>/C and <root>/D; the program in <root>/C/Programme/Trelvano.
+class DialogeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp.isValid());
+    R = tmp.path();
+    ASSERT_TRUE(QDir().mkpath(prog()));
+    platform::setProgramFolder(prog());
+    laufwerke.set({{R + "/C", platform::DriveType::Fixed, true},
+                   {R + "/D", platform::DriveType::Fixed, true}});
+    setze_programmende_hook([this] { beendet = true; });
+  }
+  void TearDown() override {
+    frmDatenbankpfad::entladen();
+    frmloesch_semaphore::entladen();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    setze_programmende_hook({});
+    platform::setProgramFolder(QString());
+  }
+
+  QString prog() const { return R + "/C/Programme/Trelvano"; }
+  QString zeiger() const { return prog() + "/dbpfad.ini"; }
+  static void schreibe(const QString& datei, const QByteArray& inhalt = "") {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(datei).path()));
+    QFile f(datei);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(inhalt);
+  }
+  static QByteArray lies(const QString& datei) {
+    QFile f(datei);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("fehlt");
+  }
+  static void pruefe(const platform::MsgRequest& m, const QString& text, const QString& titel,
+                     MsgIcon icon, MsgButtons knoepfe = MsgButtons::OK) {
+    EXPECT_EQ(m.text, text);
+    EXPECT_EQ(m.title, titel);
+    EXPECT_EQ(m.icon, icon);
+    EXPECT_EQ(m.buttons, knoepfe);
+  }
+  void pruefe_neustartfrage(const platform::MsgRequest& m) {
+    pruefe(m,
+           "Die Änderung wird erst wirksam, wenn Sie das Programm beenden und neu starten. \r"
+           "Soll das Programm nun beendet werden?",
+           "Programm beenden", MsgIcon::Question, MsgButtons::YesNo);
+  }
+
+  QTemporaryDir tmp;
+  QString R;
+  platform::FixedDriveList laufwerke;
+  ScriptedMessageBoxes boxen;
+  bool beendet = false;
+};
+
+TEST_F(DialogeTest, WarningBeforeTheDialogs) {
+  boxen.answer(MsgResult::Yes).answer(MsgResult::No);
+  EXPECT_TRUE(netzwerk_warnung());
+  EXPECT_FALSE(netzwerk_warnung());
+  for (const auto& m : boxen.requests()) {
+    pruefe(m,
+           "Bitte benutzen Sie diese Option nur, wenn Sie den Umgang beherrschen. \r"
+           "Patientendateninkonsistenz oder -verlust können die Folge sein. \r"
+           "Wollen Sie fortfahren?",
+           "Datenbankpfad andern", MsgIcon::Exclamation, MsgButtons::YesNo);
+    EXPECT_EQ(m.defaultButton, 2);
+  }
+}
+
+// Opening shows the pointer's folder when it holds the table, else the program's parent.
+TEST_F(DialogeTest, DataFolderDialogOpensAtThePointerOrBesideTheProgram) {
+  const QString ordner = R + "/D/Praxis/Morvask_Patientendaten/";
+  schreibe(ordner + "person.fct");
+  schreibe(ordner + "pfad.fct");
+  schreibe(ordner + "cmddat1.fct");
+  schreibe(ordner + "Protokoll.FCT");
+  schreibe(zeiger(), "\"" + ordner.toUtf8() + "\"\r\n");
+
+  frmDatenbankpfad& f = frmDatenbankpfad::zeigen();
+  EXPECT_EQ(f.windowTitle(), "Datenbankpfad manuell setzen");
+  EXPECT_FALSE(f.isModal());
+  EXPECT_EQ(f.drvbox->currentData().toString(), R + "/D");
+  EXPECT_EQ(f.dirbox->pfad(), ordner);
+  EXPECT_EQ(f.lblPfadname->text(), ordner + "person.fct");
+  QStringList dateien;
+  for (int i = 0; i < f.filebox->count(); ++i) dateien << f.filebox->item(i)->text();
+  EXPECT_EQ(dateien, QStringList({"person.fct", "pfad.fct", "Protokoll.FCT"}));
+  frmDatenbankpfad::entladen();
+
+  // A pointer to a folder without the table, or an empty pointer file.
+  for (const QByteArray& inhalt : {QByteArray("\"" + R.toUtf8() + "/D/leer/\"\r\n"), QByteArray()}) {
+    schreibe(zeiger(), inhalt);
+    frmDatenbankpfad& g = frmDatenbankpfad::zeigen();
+    EXPECT_EQ(g.drvbox->currentData().toString(), R + "/C");
+    EXPECT_EQ(g.dirbox->pfad(), R + "/C/Programme/");
+    EXPECT_EQ(g.lblPfadname->text(), "");
+    frmDatenbankpfad::entladen();
+  }
+  EXPECT_TRUE(boxen.requests().empty());
+}
+
+// Picking a folder through the drive and folder lists, then OK: the pointer file holds the
+// folder in quotes; Yes ends the program at once, No keeps it running.
+TEST_F(DialogeTest, PickingAFolderWritesThePointerFile) {
+  const QString ordner = R + "/D/Praxis/Morvask_Patientendaten/";
+  schreibe(ordner + "person.fct");
+
+  for (MsgResult antwort : {MsgResult::No, MsgResult::Yes}) {
+    schreibe(zeiger(), "\"/alt/\"\r\n");
+    beendet = false;
+    frmDatenbankpfad& f = frmDatenbankpfad::zeigen();
+    f.drvbox->setCurrentIndex(f.drvbox->findData(R + "/D"));
+    EXPECT_EQ(f.dirbox->pfad(), R + "/D/");
+    for (const char* schritt : {"Praxis", "Morvask_Patientendaten"}) {
+      const auto treffer = f.dirbox->findItems(schritt, Qt::MatchEndsWith);
+      ASSERT_FALSE(treffer.isEmpty()) << schritt;
+      emit f.dirbox->itemActivated(treffer.back());
+    }
+    EXPECT_EQ(f.lblPfadname->text(), ordner + "person.fct");
+
+    const size_t vorher = boxen.requests().size();
+    boxen.answer(MsgResult::OK).answer(antwort);
+    f.cmdOK->click();
+    EXPECT_EQ(lies(zeiger()), "\"" + ordner.toUtf8() + "\"\r\n");
+    ASSERT_EQ(boxen.requests().size(), vorher + 2);
+    pruefe(boxen.requests()[vorher], "Der gewählte Pfad wurde erfolgreich gesichert!",
+           "Datenbankpfad erfolgreich gesichert", MsgIcon::Exclamation);
+    pruefe_neustartfrage(boxen.requests()[vorher + 1]);
+    EXPECT_EQ(frmDatenbankpfad::geladen(), nullptr);
+    EXPECT_EQ(beendet, antwort == MsgResult::Yes);
+  }
+}
+
+// Without the table in the folder, OK saves nothing and only asks about the restart; a
+// folder the pointer line cannot carry is not saved and says so.
+TEST_F(DialogeTest, NothingSavedForAFolderWithoutTheTableOrWithAQuote) {
+  schreibe(R + "/D/leer/x.txt");
+  schreibe(R + "/D/mit\"quote/person.fct");
+  schreibe(zeiger(), "\"/alt/\"\r\n");
+
+  frmDatenbankpfad& f = frmDatenbankpfad::zeigen();
+  f.dirbox->setzePfad(R + "/D/leer/");
+  EXPECT_EQ(f.lblPfadname->text(), "");
+  boxen.answer(MsgResult::No);
+  f.cmdOK->click();
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  pruefe_neustartfrage(boxen.requests()[0]);
+  EXPECT_EQ(lies(zeiger()), "\"/alt/\"\r\n");
+
+  frmDatenbankpfad& g = frmDatenbankpfad::zeigen();
+  g.dirbox->setzePfad(R + "/D/mit\"quote");
+  EXPECT_EQ(g.lblPfadname->text(), R + "/D/mit\"quote/person.fct");
+  boxen.answer(MsgResult::OK).answer(MsgResult::No);
+  g.cmdOK->click();
+  ASSERT_EQ(boxen.requests().size(), 3u);
+  pruefe(boxen.requests()[1], "Der gewählte Pfad konnte nicht gesichert werden!", "Datenbankpfad",
+         MsgIcon::Critical);
+  EXPECT_EQ(lies(zeiger()), "\"/alt/\"\r\n");
+
+  frmDatenbankpfad::zeigen().cmdabbruch->click();
+  EXPECT_EQ(frmDatenbankpfad::geladen(), nullptr);
+  EXPECT_FALSE(beendet);
+}
+
+class LockRemovalTest : public DialogeTest {
+ protected:
+  void TearDown() override {
+    loesche_semaphore();
+    dbpfad.clear();
+    if (halter) {
+      halter->kill();
+      halter->waitForFinished(5000);
+      delete halter;
+    }
+    DialogeTest::TearDown();
+  }
+  QString daten() const { return R + "/D/Morvask_Patientendaten/"; }
+  QString sem() const { return daten() + "sem.fct"; }
+  // Whether a copy could take the lock now.
+  bool frei() const {
+    const int fd = ::open(QFile::encodeName(sem()).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return true;
+    struct flock f {};
+    f.l_type = F_WRLCK;
+    f.l_whence = SEEK_SET;
+    const bool ok = ::fcntl(fd, F_OFD_SETLK, &f) == 0;
+    ::close(fd);
+    return ok;
+  }
+  void klicke() {
+    frmloesch_semaphore& f = frmloesch_semaphore::zeigen();
+    EXPECT_EQ(f.windowTitle(), "Loesche Semaphore");
+    EXPECT_EQ(f.cmddatenbank->text(), "Datenbank ensperren");
+    f.cmddatenbank->click();
+  }
+  void erwarte_erfolg(size_t i) {
+    ASSERT_GT(boxen.requests().size(), i);
+    pruefe(boxen.requests()[i], "Datenbank erfolgreich entsperrt!", "Datenbank entsperren",
+           MsgIcon::Exclamation);
+  }
+  void erwarte_gehalten() {
+    ASSERT_EQ(boxen.requests().size(), 1u);
+    pruefe(boxen.requests()[0],
+           "Die Datenbank wird von einem laufenden Programm benutzt und kann nicht entsperrt "
+           "werden!",
+           "Datenbank manuell entsperren", MsgIcon::Critical);
+    EXPECT_TRUE(QFile::exists(sem()));
+    EXPECT_FALSE(frei());
+  }
+
+  QProcess* halter = nullptr;
+};
+
+TEST_F(LockRemovalTest, WithoutAUsablePointerNothingIsDeleted) {
+  schreibe(sem());
+  schreibe(R + "/C/Programme/Trelvano/sem.fct");
+  // No pointer file, an empty one, and one naming no absolute folder.
+  for (const char* inhalt : {static_cast<const char*>(nullptr), "", "\"\"\r\n", "\"Daten/\"\r\n"}) {
+    QFile::remove(zeiger());
+    if (inhalt) schreibe(zeiger(), inhalt);
+    boxen.answer(MsgResult::OK);
+    klicke();
+    pruefe(boxen.requests().back(), "Kein Datenbankpfad gesetzt!", "Datenbankpfad?",
+           MsgIcon::Critical);
+  }
+  EXPECT_EQ(boxen.requests().size(), 4u);
+  EXPECT_TRUE(QFile::exists(sem()));
+  EXPECT_TRUE(QFile::exists(R + "/C/Programme/Trelvano/sem.fct"));
+}
+
+TEST_F(LockRemovalTest, StaleLockFileIsDeletedWithTheWarning) {
+  schreibe(zeiger(), "\"" + daten().toUtf8() + "\"\r\n");
+  schreibe(sem());
+  boxen.answer(MsgResult::OK).answer(MsgResult::OK);
+  klicke();
+  EXPECT_FALSE(QFile::exists(sem()));
+  ASSERT_EQ(boxen.requests().size(), 2u);
+  pruefe(boxen.requests()[0],
+         "Die Datenbank ist manuell entsperrt. Dies kann zu Inkonsistenzen führen!",
+         "Datenbank manuell entsperren", MsgIcon::Critical);
+  erwarte_erfolg(1);
+
+  // No lock file: only the success message.
+  boxen.answer(MsgResult::OK);
+  klicke();
+  EXPECT_EQ(boxen.requests().size(), 3u);
+  erwarte_erfolg(2);
+
+  frmloesch_semaphore::geladen()->cmdENDE->click();
+  EXPECT_EQ(frmloesch_semaphore::geladen(), nullptr);
+}
+
+// The lock is a running copy's open lock: its file is kept and the user is told.
+TEST_F(LockRemovalTest, LockHeldByAnotherRunningCopyIsKept) {
+  schreibe(zeiger(), "\"" + daten().toUtf8() + "\"\r\n");
+  QDir().mkpath(daten());
+  halter = new QProcess;
+  halter->start("/usr/bin/python3",
+                {QStringLiteral(TRELVANO_SOURCE_DIR "/tests/fixtures/lock_holder.py"), sem()});
+  ASSERT_TRUE(halter->waitForStarted(10000));
+  while (!halter->canReadLine() && halter->state() == QProcess::Running)
+    halter->waitForReadyRead(10000);
+  ASSERT_EQ(halter->readLine().trimmed(), "gesperrt");
+
+  boxen.answer(MsgResult::OK);
+  klicke();
+  erwarte_gehalten();
+}
+
+TEST_F(LockRemovalTest, OwnLockIsKept) {
+  schreibe(zeiger(), "\"" + daten().toUtf8() + "\"\r\n");
+  QDir().mkpath(daten());
+  dbpfad = daten();
+  ASSERT_TRUE(setze_semaphore());
+  boxen.answer(MsgResult::OK);
+  klicke();
+  erwarte_gehalten();
+  EXPECT_TRUE(semaphore_gesetzt);
+  frmloesch_semaphore::geladen()->cmdabbruch->click();
+  EXPECT_EQ(frmloesch_semaphore::geladen(), nullptr);
+}
+
+}  // namespace

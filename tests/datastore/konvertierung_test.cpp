@@ -1,0 +1,465 @@
+#include "datastore/konvertierung.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <deque>
+#include <functional>
+
+#include "datastore/datenort.h"
+#include "datastore/dbases.h"
+#include "datastore/dbpfad.h"
+#include "datastore/laufwerkssuche.h"
+#include "fixtures/table_builder.h"
+#include "platform/app.h"
+#include "platform/dialog_runner.h"
+#include "platform/drives.h"
+#include "platform/messagebox.h"
+#include "platform/settings.h"
+#include "support/frmError.h"
+
+
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
+[[maybe_unused]] static void PrintTo(const QStringList& l, std::ostream* os) {
+  *os << '{';
+  for (const QString& s : l) *os << " \"" << s.toStdString() << '"';
+  *os << " }";
+}
+
+namespace {
+
+using platform::MsgResult;
+
+// Answers the conversion's questions and notes what the progress window showed meanwhile.
+class Fragen : public platform::MessageBoxService {
+ public:
+  Fragen() { platform::setMessageBoxService(this); }
+  ~Fragen() override { platform::setMessageBoxService(nullptr); }
+  MsgResult show(const platform::MsgRequest& r) override {
+    requests.push_back(r);
+    fenster.push_back(Frmkonv::instanz() ? Frmkonv::instanz()->meldung() : QString("-"));
+    if (antworten.empty()) {
+      ADD_FAILURE() << "unexpected message box: " << r.text.toStdString();
+      return MsgResult::No;
+    }
+    const MsgResult a = antworten.front();
+    antworten.pop_front();
+    return a;
+  }
+  std::deque<MsgResult> antworten;
+  std::vector<platform::MsgRequest> requests;
+  QStringList fenster;
+};
+
+TableBuilder person() {
+  TableBuilder t;
+  t.field("DATNUMMER", 10).field("PATNR", 20).field("NACHNAME", 50).field("VORNAME", 50).field(
+      "SERNR", 2);
+  return t;
+}
+TableBuilder cmddat1() {
+  TableBuilder t;
+  t.field("DATNUMMER", 10).field("TWWW11", 20);
+  return t;
+}
+TableBuilder cmddat2() {
+  TableBuilder t;
+  t.field("DATNUMMER", 10).field("T1341", 1).field("T1342", 1);
+  return t;
+}
+
+using Saetze = std::vector<QStringList>;
+
+// The program in <root>/inst/Trelvano, the data folder <root>/inst/Morvask_Patientendaten/,
+// one fixed drive <root>/C holding the older product's data in <root>/C/Praxis/Morvask/.
+class KonvertierungTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp.isValid());
+    R = tmp.path();
+    ASSERT_TRUE(QDir().mkpath(prog()));
+    ASSERT_TRUE(QDir().mkpath(daten()));
+    platform::setProgramFolder(prog());
+    dbpfad = daten();
+    laufwerke.set({{R + "/C", platform::DriveType::Fixed, true}});
+  }
+  void TearDown() override {
+    Frmkonv::entladen();
+    setze_laufwerkssuche_zurueck();
+    setze_konvertierung({});
+    setze_laufwerkssuche({}, {});
+    dbpfad.clear();
+    platform::setSettingsFolder(QString());
+    platform::setProgramFolder(QString());
+    EXPECT_EQ(dialoge.unexpected, 0) << "unexpected error dialog";
+  }
+
+  QString prog() const { return R + "/inst/Trelvano"; }
+  QString daten() const { return R + "/inst/Morvask_Patientendaten/"; }
+  QString quelle() const { return R + "/C/Praxis/Morvask/"; }
+
+  static void schreibe(const QString& datei, const QByteArray& inhalt) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(datei).path()));
+    ASSERT_TRUE(TableBuilder::writeBytes(datei, inhalt)) << datei.toStdString();
+  }
+  static void schreibe(const QString& datei, const TableBuilder& t) { schreibe(datei, t.bytes()); }
+  static QByteArray lies(const QString& datei) {
+    QFile f(datei);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("-");
+  }
+  // Every record's field values, read back from disk.
+  static Saetze saetze(const QString& datei) {
+    dbases t;
+    t.FileOpen(datei);
+    Saetze r;
+    for (int32_t i = 1; i <= t.NoRecords(); ++i) {
+      t.Go(i);
+      QStringList z;
+      for (int f = 1; f <= t.NoFields(); ++f) z << t.GetData(f);
+      r.push_back(z);
+    }
+    return r;
+  }
+  void eigene(const TableBuilder& p, const TableBuilder& c1, const TableBuilder& c2) {
+    schreibe(daten() + "person.fct", p);
+    schreibe(daten() + "cmddat1.fct", c1);
+    schreibe(daten() + "cmddat2.fct", c2);
+  }
+  // The older product's tables; names as that system wrote them.
+  void alte(const QString& ordner, const TableBuilder& p, const TableBuilder& c1,
+            const TableBuilder& c2, const QStringList& namen = {"person.fct", "cmddat1.fct",
+                                                                 "cmddat2.fct"}) {
+    schreibe(ordner + namen[0], p);
+    schreibe(ordner + namen[1], c1);
+    schreibe(ordner + namen[2], c2);
+    schreibe(ordner + "initdiag0.fct", QByteArray("x"));
+  }
+  QByteArray eigene_bytes() const {
+    return lies(daten() + "person.fct") + lies(daten() + "cmddat1.fct") +
+           lies(daten() + "cmddat2.fct");
+  }
+  // The bytes of the first n records of a table (header and descriptors included).
+  static QByteArray erste_saetze(const QString& datei, const TableBuilder& t, int n) {
+    return lies(datei).left(t.headerLength() + n * t.recordLength()).mid(8);
+  }
+
+  // The next n error dialogs: note the procedure label and close.
+  void erwarte_fehler(int n = 1) {
+    for (int i = 0; i < n; ++i)
+      dialoge.then([this](QDialog& d) {
+        auto* f = qobject_cast<frmError*>(&d);
+        ASSERT_NE(f, nullptr);
+        for (const QString& zeile : f->Details().split("\r\n")) {
+          if (zeile.startsWith("Procedure: ")) labels << zeile.mid(11);
+          if (zeile.startsWith("Error ") && nummern.size() < labels.size() + 1)
+            nummern << zeile.mid(6, zeile.indexOf(':') - 6).toInt();
+        }
+        d.hide();
+      });
+  }
+
+  QTemporaryDir tmp;
+  QString R;
+  platform::FixedDriveList laufwerke;
+  platform::ScriptedDialogRunner dialoge;
+  Fragen fragen;
+  QStringList labels;
+  QList<int> nummern;
+};
+
+// Sets already held and deleted patients stay out; the others get new numbers above the own
+// ones and take their findings along byte for byte; a set without findings records gets
+// blank ones; two source patients sharing a number both arrive. Nothing stored before is
+// changed, and the older product's files are not written.
+TEST_F(KonvertierungTest, CopiesMissingRecordSetsUnderNewNumbers) {
+  auto p = person(), c1 = cmddat1(), c2 = cmddat2();
+  p.record({"1", "12", "Meier", "Anna", "0"}).record({"2", "", "Schulz", "Max", "0"});
+  c1.record({"1", "notiz1"}).record({"2", "notiz2"});
+  c2.record({"1", "J", "N"}).record({"2", "N", "N"});
+  eigene(p, c1, c2);
+  const QByteArray p_alt = erste_saetze(daten() + "person.fct", p, 2);
+  const QByteArray c1_alt = erste_saetze(daten() + "cmddat1.fct", c1, 2);
+  const QByteArray c2_alt = erste_saetze(daten() + "cmddat2.fct", c2, 2);
+
+  auto ap = person(), ac1 = cmddat1(), ac2 = cmddat2();
+  ap.record({"1", "12", "Meier", "Anna", "0"})
+      .record({"5", "7", "Huber", "Eva", "0"})
+      .record({"3", "", "Neuer_Patient", "", "0"})
+      .record({"4", "8", "Lang", "Otto", "1"})
+      .record({"4", "9", "Kurz", "Ida", "0"});
+  ac1.record({"1", "a1"}).record({"4", "alt4"}).record({"3", "x"});
+  ac2.record({"4", "N", "J"}).record({"5", "J", "J"}).record({"1", "J", "J"});
+  alte(quelle(), ap, ac1, ac2, {"PERSON.FCT", "CMDDAT1.FCT", "Cmddat2.fct"});
+  const QByteArray quelle_vorher = lies(quelle() + "PERSON.FCT") + lies(quelle() + "CMDDAT1.FCT") +
+                                   lies(quelle() + "Cmddat2.fct");
+
+  fragen.antworten = {MsgResult::Yes};
+  bearbeite_alte_datenbanken();
+
+  ASSERT_EQ(fragen.requests.size(), 1u);
+  const platform::MsgRequest& f = fragen.requests[0];
+  EXPECT_EQ(f.text, "Sollen die Daten im Verzeichnis " + quelle() + " konvertiert werden?");
+  EXPECT_EQ(f.title, "Datenbanken konvertieren");
+  EXPECT_EQ(f.buttons, platform::MsgButtons::YesNo);
+  EXPECT_EQ(f.icon, platform::MsgIcon::Question);
+  EXPECT_EQ(fragen.fenster[0], "Daten im Verzeichnis " + quelle() + " gefunden...\r\n");
+  EXPECT_EQ(Frmkonv::instanz(), nullptr);
+
+  EXPECT_EQ(saetze(daten() + "person.fct"),
+            (Saetze{{"1", "12", "Meier", "Anna", "0"},
+                    {"2", "", "Schulz", "Max", "0"},
+                    {"3", "7", "Huber", "Eva", "0"},
+                    {"4", "8", "Lang", "Otto", "1"},
+                    {"5", "9", "Kurz", "Ida", "0"}}));
+  EXPECT_EQ(saetze(daten() + "cmddat1.fct"),
+            (Saetze{{"1", "notiz1"}, {"2", "notiz2"}, {"3", ""}, {"4", "alt4"}, {"5", "alt4"}}));
+  EXPECT_EQ(saetze(daten() + "cmddat2.fct"), (Saetze{{"1", "J", "N"},
+                                                      {"2", "N", "N"},
+                                                      {"3", "J", "J"},
+                                                      {"4", "N", "J"},
+                                                      {"5", "N", "J"}}));
+  EXPECT_EQ(erste_saetze(daten() + "person.fct", p, 2), p_alt);
+  EXPECT_EQ(erste_saetze(daten() + "cmddat1.fct", c1, 2), c1_alt);
+  EXPECT_EQ(erste_saetze(daten() + "cmddat2.fct", c2, 2), c2_alt);
+  EXPECT_EQ(lies(quelle() + "PERSON.FCT") + lies(quelle() + "CMDDAT1.FCT") +
+                lies(quelle() + "Cmddat2.fct"),
+            quelle_vorher);
+}
+
+// The new number lies above every number in use, so no existing set is written over.
+TEST_F(KonvertierungTest, NewNumberLiesAboveEveryNumberInUse) {
+  auto p = person(), c1 = cmddat1(), c2 = cmddat2();
+  p.record({"1", "12", "Meier", "Anna", "0"}).record({"5", "", "Schulz", "Max", "0"}).record(
+      {"4", "3", "Roth", "Ute", "0"});
+  c1.record({"1", "n1"}).record({"5", "n5"}).record({"4", "n4"}).record({"7", "verwaist"});
+  c2.record({"1", "J", "N"}).record({"5", "N", "J"}).record({"4", "J", "J"});
+  eigene(p, c1, c2);
+  const QByteArray p_alt = erste_saetze(daten() + "person.fct", p, 3);
+  const QByteArray c1_alt = erste_saetze(daten() + "cmddat1.fct", c1, 4);
+  const QByteArray c2_alt = erste_saetze(daten() + "cmddat2.fct", c2, 3);
+
+  auto ap = person(), ac1 = cmddat1(), ac2 = cmddat2();
+  ap.record({"1", "40", "Neu", "Nina", "0"});
+  ac1.record({"1", "neu"});
+  ac2.record({"1", "N", "N"});
+  alte(quelle(), ap, ac1, ac2);
+  fragen.antworten = {MsgResult::Yes};
+  bearbeite_alte_datenbanken();
+
+  // The last PERSON record is not the highest number, and CMDDAT1 holds a set's record
+  // without a patient: the new set lies above every number in use.
+  EXPECT_EQ(saetze(daten() + "person.fct").back(), QStringList({"8", "40", "Neu", "Nina", "0"}));
+  EXPECT_EQ(saetze(daten() + "cmddat1.fct").back(), QStringList({"8", "neu"}));
+  EXPECT_EQ(saetze(daten() + "cmddat2.fct").back(), QStringList({"8", "N", "N"}));
+  EXPECT_EQ(saetze(daten() + "person.fct").size(), 4u);
+  EXPECT_EQ(erste_saetze(daten() + "person.fct", p, 3), p_alt);
+  EXPECT_EQ(erste_saetze(daten() + "cmddat1.fct", c1, 4), c1_alt);
+  EXPECT_EQ(erste_saetze(daten() + "cmddat2.fct", c2, 3), c2_alt);
+}
+
+// A deleted own set ("Neuer_Patient" in any case) takes the first copied set under its own
+// number; the next one is appended. A deleted set whose number a patient also carries is
+// not taken, since its findings could be that patient's.
+TEST_F(KonvertierungTest, FreeOwnSetIsTakenOver) {
+  auto p = person(), c1 = cmddat1(), c2 = cmddat2();
+  p.record({"1", "", "Meier", "Anna", "0"})
+      .record({"1", "", "Neuer_Patient", "", "0"})
+      .record({"2", "", "neuer_patient", "", "0"})
+      .record({"3", "", "Schulz", "Max", "0"});
+  c1.record({"1", "meier"}).record({"2", "geloescht"}).record({"3", "schulz"});
+  c2.record({"1", "J", "J"}).record({"2", "J", "J"}).record({"3", "N", "N"});
+  eigene(p, c1, c2);
+
+  auto ap = person(), ac1 = cmddat1(), ac2 = cmddat2();
+  ap.record({"1", "", "Lang", "Otto", "0"}).record({"2", "", "Kurz", "Ida", "0"});
+  ac1.record({"1", "lang"}).record({"2", "kurz"});
+  ac2.record({"1", "N", "J"}).record({"2", "J", "N"});
+  alte(quelle(), ap, ac1, ac2);
+  fragen.antworten = {MsgResult::Yes};
+  bearbeite_alte_datenbanken();
+
+  EXPECT_EQ(saetze(daten() + "person.fct"), (Saetze{{"1", "", "Meier", "Anna", "0"},
+                                                     {"1", "", "Neuer_Patient", "", "0"},
+                                                     {"2", "", "Lang", "Otto", "0"},
+                                                     {"3", "", "Schulz", "Max", "0"},
+                                                     {"4", "", "Kurz", "Ida", "0"}}));
+  EXPECT_EQ(saetze(daten() + "cmddat1.fct"),
+            (Saetze{{"1", "meier"}, {"2", "lang"}, {"3", "schulz"}, {"4", "kurz"}}));
+  EXPECT_EQ(saetze(daten() + "cmddat2.fct"),
+            (Saetze{{"1", "J", "J"}, {"2", "N", "J"}, {"3", "N", "N"}, {"4", "J", "N"}}));
+}
+
+// Folders that are not offered, a No, and the own data folder: nothing is written.
+TEST_F(KonvertierungTest, NothingWrittenWithoutAQualifyingFolderOrAYes) {
+  auto p = person(), c1 = cmddat1(), c2 = cmddat2();
+  p.record({"1", "", "Meier", "Anna", "0"});
+  c1.record({"1", ""});
+  c2.record({"1", "J", "J"});
+  eigene(p, c1, c2);
+  const QByteArray vorher = eigene_bytes();
+  auto ap = person(), ac1 = cmddat1(), ac2 = cmddat2();
+  ap.record({"2", "", "Lang", "Otto", "0"});
+  ac1.record({"2", ""});
+  ac2.record({"2", "N", "N"});
+
+  // Without the companion file, and in a path without the word: not offered.
+  alte(R + "/C/Praxis/Morvask_ohne/", ap, ac1, ac2);
+  QFile::remove(R + "/C/Praxis/Morvask_ohne/initdiag0.fct");
+  alte(R + "/C/Praxis/Vorelin/", ap, ac1, ac2);
+  bearbeite_alte_datenbanken();
+  EXPECT_TRUE(fragen.requests.empty());
+  EXPECT_EQ(Frmkonv::instanz(), nullptr);
+
+  // Offered, answered No; and the own data folder (it holds the companion here), answered Yes.
+  alte(R + "/C/Praxis/morVASK/", ap, ac1, ac2);
+  schreibe(daten() + "initdiag0.fct", QByteArray("x"));
+  laufwerke.set({{R + "/C", platform::DriveType::Fixed, true},
+                 {R + "/inst", platform::DriveType::Fixed, true}});
+  fragen.antworten = {MsgResult::No, MsgResult::Yes};
+  bearbeite_alte_datenbanken();
+  ASSERT_EQ(fragen.requests.size(), 2u);
+  EXPECT_TRUE(fragen.requests[0].text.contains(R + "/C/Praxis/morVASK/"));
+  EXPECT_TRUE(fragen.requests[1].text.contains(daten()));
+  EXPECT_EQ(eigene_bytes(), vorher);
+}
+
+// A damaged or foreign source table is reported and its folder left out; the own tables stay
+// as they were. So does a source whose records carry no number.
+TEST_F(KonvertierungTest, BadSourceTablesAreReportedAndChangeNothing) {
+  auto p = person(), c1 = cmddat1(), c2 = cmddat2();
+  p.record({"1", "", "Meier", "Anna", "0"});
+  c1.record({"1", ""});
+  c2.record({"1", "J", "J"});
+  eigene(p, c1, c2);
+  const QByteArray vorher = eigene_bytes();
+
+  auto ap = person(), ac1 = cmddat1(), ac2 = cmddat2();
+  ap.record({"2", "", "Lang", "Otto", "0"});
+  ac1.record({"2", ""});
+  ac2.record({"2", "N", "N"});
+  TableBuilder fremd;
+  fremd.field("DATNUMMER", 10).field("T1342", 1).field("T1341", 1).record({"2", "J", "N"});
+  auto ohne_nummer = person();
+  ohne_nummer.record({"", "", "Lang", "Otto", "0"}).record({"0", "", "Kurz", "Ida", "0"});
+
+  struct Fall {
+    const char* name;
+    std::function<void(const QString&)> verderbe;
+    int fehler;  // 0: no report
+  } faelle[] = {
+      {"Kopf zerstoert",
+       [&](const QString& o) { schreibe(o + "person.fct", ap.bytes().left(40)); }, 62},
+      {"cmddat1 fehlt", [&](const QString& o) { QFile::remove(o + "cmddat1.fct"); }, 53},
+      {"anderer Aufbau", [&](const QString& o) { schreibe(o + "cmddat2.fct", fremd); }, 59},
+      {"ohne Nummern", [&](const QString& o) { schreibe(o + "person.fct", ohne_nummer); }, 0},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    labels.clear();
+    nummern.clear();
+    QDir(R + "/C").removeRecursively();
+    alte(quelle(), ap, ac1, ac2);
+    fall.verderbe(quelle());
+    if (fall.fehler) erwarte_fehler();
+    fragen.antworten = {MsgResult::Yes};
+    bearbeite_alte_datenbanken();
+    EXPECT_EQ(eigene_bytes(), vorher);
+    if (fall.fehler) {
+      EXPECT_EQ(labels, QStringList({"Error in y_work_together: Sub konvertiere_datenbanken"}));
+      EXPECT_EQ(nummern, QList<int>({fall.fehler}));
+    }
+  }
+}
+
+// An own PERSON table without records: the first set is numbered 1; a source with a single
+// numbered record converts it.
+TEST_F(KonvertierungTest, EmptyOwnTables) {
+  eigene(person(), cmddat1(), cmddat2());
+  auto ap = person(), ac1 = cmddat1(), ac2 = cmddat2();
+  ap.record({"9", "", "", "", ""});
+  ac1.record({"9", "nur"});
+  ac2.record({"9", "J", "N"});
+  alte(quelle(), ap, ac1, ac2);
+  fragen.antworten = {MsgResult::Yes};
+  bearbeite_alte_datenbanken();
+  EXPECT_EQ(saetze(daten() + "person.fct"), (Saetze{{"1", "", "", "", ""}}));
+  EXPECT_EQ(saetze(daten() + "cmddat1.fct"), (Saetze{{"1", "nur"}}));
+  EXPECT_EQ(saetze(daten() + "cmddat2.fct"), (Saetze{{"1", "J", "N"}}));
+}
+
+// The window's lines as the folder is taken over, and the busy animation within the range the
+// conversion has set.
+TEST_F(KonvertierungTest, ProgressWindow) {
+  auto p = person(), c1 = cmddat1(), c2 = cmddat2();
+  eigene(p, c1, c2);
+  p.record({"3", "", "Lang", "Otto", "0"});
+  c1.record({"3", ""});
+  c2.record({"3", "N", "N"});
+  alte(quelle(), p, c1, c2);
+
+  Frmkonv& f = Frmkonv::laden();
+  EXPECT_EQ(f.windowTitle(), "Vorelin Konvertierungsprogramm");
+  EXPECT_EQ(f.lblTITEL->text(),
+            "Ihr Computer wird nach Daten einer früheren Vorelin-Version durchsucht.\r\n"
+            "Diese können dann konvertiert werden.\r\n"
+            "Dieser Vorgang wird nur einmal stattfinden.\r\n"
+            "Bitte haben Sie etwas Geduld.....");
+  EXPECT_EQ(f.tmr1->interval(), 500);
+  EXPECT_TRUE(f.tmr1->isActive());
+  f.haenge_an("PERSON.FCT ... wird gesucht...\r\n");
+  fragen.antworten = {MsgResult::Yes};
+  QString name = "PERSON", endung = ".FCT", begleit = "initdiag0.fct", wort = "Morvask";
+  bearbeite_datei(name, endung, begleit, wort);
+  EXPECT_EQ(f.meldung(), "Daten im Verzeichnis " + quelle() + " gefunden...\r\n" +
+                             "Daten im Verzeichnis" + quelle() + " werden übernommen ...\r\n");
+  EXPECT_EQ(f.progress->minimum(), 1);
+  EXPECT_EQ(f.progress->maximum(), 3);
+
+  for (int i = 1; i <= 120; ++i) {
+    f.tmr1_Timer();
+    EXPECT_EQ(f.zaehler, i % 99);
+    EXPECT_GE(f.progress->value(), 1);
+    EXPECT_LE(f.progress->value(), 3);
+  }
+  Frmkonv::entladen();
+  EXPECT_EQ(Frmkonv::instanz(), nullptr);
+}
+
+// Wired into the data location: "firsttime.ini" runs the conversion once and goes.
+TEST_F(KonvertierungTest, StartupRunsTheConversionOnRequest) {
+  platform::setSettingsFolder(R + "/settings");
+  auto p = person(), c1 = cmddat1(), c2 = cmddat2();
+  p.record({"1"});
+  c1.record({"1"});
+  c2.record({"1"});
+  schreibe(prog() + "/person.fct", p);
+  schreibe(prog() + "/cmddat1.fct", c1);
+  schreibe(prog() + "/cmddat2.fct", c2);
+  schreibe(prog() + "/firsttime.ini", QByteArray());
+  QDir(daten()).removeRecursively();
+  auto ap = person(), ac1 = cmddat1(), ac2 = cmddat2();
+  ap.record({"1", "5", "Lang", "Otto", "0"});
+  ac1.record({"1", "lang"});
+  ac2.record({"1", "J", "J"});
+  alte(quelle(), ap, ac1, ac2);
+
+  verdrahte_konvertierung();
+  fragen.antworten = {MsgResult::Yes};
+  dbpfad.clear();
+  initialisiere_work_together();
+  EXPECT_EQ(dbpfad, daten());
+  EXPECT_FALSE(QFile::exists(prog() + "/firsttime.ini"));
+  EXPECT_EQ(saetze(daten() + "person.fct"),
+            (Saetze{{"1", "", "", "", ""}, {"2", "5", "Lang", "Otto", "0"}}));
+  EXPECT_EQ(saetze(daten() + "cmddat1.fct"), (Saetze{{"1", ""}, {"2", "lang"}}));
+}
+
+}  // namespace
