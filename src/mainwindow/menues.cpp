@@ -59,7 +59,8 @@ void frmHaupt::verbinde_menues() {
     vdds_schnittstelle->setChecked(!angehakt);
     vdds_schnittstelle_Click();
   });
-  for (int i = 0; i < 2; ++i) platform::onButtonClick(cmdprint[i], [this, i] { cmdprint_Click(i); });
+  for (int i = 0; i < 2; ++i)
+    platform::onButtonClick(cmdprint[i], [this, i] { cmdprint_Click(i); });
   platform::onButtonClick(cmd_neuer_patient, [this] { cmd_neuer_patient_Click(); });
   platform::onButtonClick(cmdpraxisdaten, [this] { cmdpraxisdaten_Click(); });
 }
@@ -92,11 +93,11 @@ void frmHaupt::mnu_Daten_loeschen_Click() {
   if (antwort != MsgResult::OK) return;
   antwort = MsgResult::Cancel;
   schritt(l, [&] {
-    antwort = platform::msgBox(QStringLiteral("Dies ist die letzte Sicherheitsabfrage.\r"
-                                              "Sie wollen wirklich die Daten dieses Patienten \r"
-                                              "unwiederbringlich (!) löschen?"),
-                               MsgButtons::OKCancel, MsgIcon::Exclamation,
-                               QStringLiteral("Achtung!"), 2);
+    antwort =
+        platform::msgBox(QStringLiteral("Dies ist die letzte Sicherheitsabfrage.\r"
+                                        "Sie wollen wirklich die Daten dieses Patienten \r"
+                                        "unwiederbringlich (!) löschen?"),
+                         MsgButtons::OKCancel, MsgIcon::Exclamation, QStringLiteral("Achtung!"), 2);
   });
   if (antwort != MsgResult::OK) return;
   schritt(l, [] { zeige_loeschdialog(); });
