@@ -7,6 +7,7 @@
 
 #include "datastore/DB_Interface.h"
 #include "datastore/datenort.h"
+#include "datastore/konvertierung.h"
 #include "datastore/schritt_loesung.h"
 #include "datastore/semaphore.h"
 #include "findings/befund.h"
@@ -49,6 +50,8 @@ bool Main(int splash_wartezeit_ms) {
   // Before anything can report: the error routine releases the lock and, for "&Abbruch",
   // closes the tables.
   verdrahte_sperre();
+  // The data location falls back on the drive search and runs the conversion of older data.
+  verdrahte_konvertierung();
   setze_dateien_schliessen_hook([] { setze_datenbank_zurueck(); });
   // The print buttons and the menu entry open the print dialog, which sits above the window.
   setze_druckdialog(zeige_druckdialog);
