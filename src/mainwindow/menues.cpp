@@ -51,7 +51,7 @@ void frmHaupt::verbinde_menues() {
   menue(mnuspeichern, [this] { mnuspeichern_Click(); });
   menue(mnuFileExit, [this] { mnuFileExit_Click(); });
   menue(mnupraxisdaten, [this] { mnupraxisdaten_Click(); });
-  // PENDING-h13 menue(mnuupdate, [this] { mnuupdate_Click(); });
+  menue(mnuupdate, [this] { mnuupdate_Click(); });
   menue(mnuHelpContents, [this] { mnuHelpContents_Click(); });
   menue(mnuHelpAbout, [this] { mnuHelpAbout_Click(); });
   // Qt ticks a checkable entry before it reports the click; the handler sets the mark itself.
@@ -153,12 +153,10 @@ void frmHaupt::mnupraxisdaten_Click() {
   schritt(label("mnupraxisdaten_Click"), [] { zeige_praxisadresse(); });
 }
 
-/*PENDING-h13
 void frmHaupt::mnuupdate_Click() {
   schritt(label("mnuupdate_Click"), [this] { hyp1_Click(); });
 }
 
-*/
 void frmHaupt::mnuHelpContents_Click() {
   const QString l = label("mnuHelpContents_Click");
   schritt(l, [] { hilfethema = QLatin1String(""); });

@@ -20,6 +20,7 @@
 #include "mainwindow/frmende.h"
 #include "mainwindow/hauptform_laden.h"
 #include "platform/richtextbox.h"
+#include "platform/url_opener.h"
 #include "platform/video.h"
 
 namespace {
@@ -152,6 +153,21 @@ TEST_F(MenuesTest, HilfeShowsTheOverviewOnTheHelpTab) {
   EXPECT_TRUE(f->rtfhilfetext->text().startsWith("Trelvano erfasst"));
   EXPECT_EQ(f->cmdweiter->text(), "Nächster >");
   EXPECT_FALSE(wird_gefuellt);
+}
+
+TEST_F(MenuesTest, OnlineUpdatesWarnsBeforeTheWebPage) {
+  frmHaupt* f = zeigeFenster();
+  platform::RecordingUrlOpener oeffner;
+  platform::setUrlOpener(&oeffner);
+  boxen.answer(MsgResult::Cancel).answer(MsgResult::OK);
+  f->mnuupdate->trigger();
+  EXPECT_TRUE(oeffner.links.isEmpty());
+  f->mnuupdate->trigger();
+  platform::setUrlOpener(nullptr);
+  ASSERT_EQ(boxen.requests().size(), 2u);
+  EXPECT_EQ(boxen.requests()[0].title, "Achtung");
+  EXPECT_TRUE(boxen.requests()[0].text.startsWith("Achtung! Aus Datenschutzgründen"));
+  EXPECT_EQ(oeffner.links, QStringList({herstellerseite}));
 }
 
 TEST_F(MenuesTest, InfoShowsTheInfoBoxUntilItsOk) {
