@@ -35,6 +35,7 @@ void frmHaupt::verbinde_ereignisse() {
 
   // Help pane and side tab bar
   onTabChange(mstmenu, [this](int vorher) { mstmenu_Click(vorher); });
+  verbinde_hilfe();
 
   // Menus and command buttons
   verbinde_menues();

@@ -251,8 +251,31 @@ class frmHaupt : public QMainWindow {
   void schreibe_aktives_feld_zurueck();
 
   // Help pane and side tab bar.
+  void verbinde_hilfe();
+  void verbinde_seitenleiste();
   // Tab change: an empty hilfethema becomes "SSTAB"; nothing else while wird_gefuellt is set.
+  // Otherwise the help overview, the focus on the first name or the notes header.
   void mstmenu_Click(int previous);
+  // Shows the help pane's topic combo, text and video (focus on the paging button) and
+  // clears wird_gefuellt; hides them again.
+  void mach_Hilfe_sichtbar();
+  void blende_hilfe_aus();
+  void cmdweiter_Click();
+  void cmdabbrechen_Click();
+  void imgHotSpot_Click(int Index);
+  void cbohilfewahl_Click();
+  // The maker's web page, after a data-protection warning.
+  void hyp1_Click();
+  void img_vm1_MouseMove();
+  void img_vm2_MouseMove();
+  void img_vm3_MouseMove();
+  void img_vm4_MouseMove();
+  void img_vm1_Click();
+  void img_vm2_Click();
+  void img_vm3_Click();
+  void img_vm4_Click();
+  void pic_vm1_MouseMove();
+  void pic_vm2_MouseMove();
 
   // Menus and command buttons.
   void verbinde_menues();
