@@ -158,6 +158,11 @@ QString pateintrag() {
          hole_usz_fuer_patientenbox();
 }
 
+QString aktueller_eintrag() {
+  dbases* p = datenbank().tabelle(P);
+  return p->RecordNumber() >= 1 ? pateintrag() : QStringLiteral("");
+}
+
 void fuelle_patientenbox() {
   const QString label = QStringLiteral("Module2: Sub fuelle_patientenbox");
   const QString loesung = QStringLiteral("Programmteil");
@@ -175,7 +180,7 @@ void fuelle_patientenbox() {
   schritt([] { gehe_zu_gemerkten_saetzen(); });
   schritt([&] {
     platform::setComboText(box, QStringLiteral(""));
-    platform::setComboText(box, pateintrag());
+    platform::setComboText(box, aktueller_eintrag());
   });
   patientenbox_wird_gefuellt = false;
 }

@@ -10,6 +10,10 @@
 // "Nachname, Vorname" (both trimmed), then the time-point suffix (" (03)"; none for 0).
 QString pateintrag();
 
+// The entry the patient box shows for the current record set: pateintrag, or an empty text
+// while PERSON stands on no record (a table without records).
+QString aktueller_eintrag();
+
 // Refills the patient box from all listed PERSON records (not "Neuer_Patient", surname and
 // first name not blank), sorted ascending by UTF-16 code units with file order kept among
 // equal entries; each entry carries its record-set number as item data (Qt::UserRole, an

@@ -269,7 +269,7 @@ void frmHaupt::cmd_OK_Click() {
     // Nothing to select: stay on the current set and show its entry again.
     schritt(l, [this] {
       autoergaenzung_aktiv = true;
-      platform::setComboText(cbopatienten, pateintrag());
+      platform::setComboText(cbopatienten, aktueller_eintrag());
       autoergaenzung_aktiv = false;
     });
     return;

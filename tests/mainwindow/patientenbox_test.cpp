@@ -307,4 +307,19 @@ TEST_F(PatientenboxTest, NothingRunsWhileTheProgramFillsTheBox) {
   EXPECT_EQ(dateien(), vorher);
 }
 
+TEST_F(PatientenboxTest, EmptyTablesLeaveTheBoxEmpty) {
+  schreibeTabellen({});
+  oeffneTabellen();
+  f = zeigeFenster();
+  fuelle_patientenbox();
+  EXPECT_EQ(f->cbopatienten->count(), 0);
+  EXPECT_EQ(box(), QString());
+  vorher = dateien();
+  fokus(f->cbopatienten);
+  tippe(QStringLiteral("mei"));
+  verlasseBox();
+  EXPECT_EQ(box(), QString());
+  EXPECT_EQ(dateien(), vorher);
+}
+
 }  // namespace
