@@ -60,8 +60,9 @@ bool netzwerk_warnung() {
   return platform::msgBox(
              QStringLiteral("Bitte benutzen Sie diese Option nur, wenn Sie den Umgang "
                             "beherrschen. ") +
-                 kCR + QStringLiteral("Patientendateninkonsistenz oder -verlust können die Folge "
-                                      "sein. ") +
+                 kCR +
+                 QStringLiteral("Patientendateninkonsistenz oder -verlust können die Folge "
+                                "sein. ") +
                  kCR + QStringLiteral("Wollen Sie fortfahren?"),
              platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation,
              QStringLiteral("Datenbankpfad andern"), 2) == platform::MsgResult::Yes;
@@ -220,8 +221,8 @@ void frmDatenbankpfad::drvbox_Change() {
 void frmDatenbankpfad::dirbox_Change() {
   const QString ordner = dirbox->pfad();
   filebox->clear();
-  const QStringList dateien =
-      QDir(ordner).entryList({QStringLiteral("p*.fct")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+  const QStringList dateien = QDir(ordner).entryList({QStringLiteral("p*.fct")}, QDir::Files,
+                                                     QDir::Name | QDir::IgnoreCase);
   filebox->addItems(dateien);
   const QString person = ordner + QStringLiteral("person.fct");
   lblPfadname->setText(dateivorhanden(person) ? person : QStringLiteral(""));
@@ -260,8 +261,7 @@ void frmDatenbankpfad::cmdOK_Click() {
       QStringLiteral("Die Änderung wird erst wirksam, wenn Sie das Programm beenden und neu "
                      "starten. ") +
           kCR + QStringLiteral("Soll das Programm nun beendet werden?"),
-      platform::MsgButtons::YesNo, platform::MsgIcon::Question,
-      QStringLiteral("Programm beenden"));
+      platform::MsgButtons::YesNo, platform::MsgIcon::Question, QStringLiteral("Programm beenden"));
   entladen();
   // Ends at once, without the closing screen; the tables close and the lock goes with them.
   if (antwort == platform::MsgResult::Yes) programm_abbrechen();

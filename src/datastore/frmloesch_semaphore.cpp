@@ -39,7 +39,8 @@ Loeschung loesche_ungehalten(const QString& datei) {
     return (fehler == EAGAIN || fehler == EACCES) ? Loeschung::Gehalten : Loeschung::Fehler;
   }
   // The name must still be the file we hold.
-  struct stat offen {}, jetzt {};
+  struct stat offen {
+  }, jetzt{};
   Loeschung ergebnis = Loeschung::Fehler;
   if (::fstat(fd, &offen) == 0 && ::lstat(name.constData(), &jetzt) == 0 &&
       offen.st_dev == jetzt.st_dev && offen.st_ino == jetzt.st_ino)
@@ -104,7 +105,8 @@ bool frmloesch_semaphore::loesche_semaphore() {
   switch (loesche_ungehalten(datei)) {
     case Loeschung::Geloescht:
       platform::msgBox(
-          QStringLiteral("Die Datenbank ist manuell entsperrt. Dies kann zu Inkonsistenzen führen!"),
+          QStringLiteral(
+              "Die Datenbank ist manuell entsperrt. Dies kann zu Inkonsistenzen führen!"),
           platform::MsgButtons::OK, platform::MsgIcon::Critical, kTitel);
       return true;
     case Loeschung::NichtDa:
@@ -117,9 +119,9 @@ bool frmloesch_semaphore::loesche_semaphore() {
     case Loeschung::Fehler:
       break;
   }
-  platform::msgBox(QStringLiteral("Die Sperrdatei ") + datei +
-                       QStringLiteral(" konnte nicht gelöscht werden!"),
-                   platform::MsgButtons::OK, platform::MsgIcon::Critical, kTitel);
+  platform::msgBox(
+      QStringLiteral("Die Sperrdatei ") + datei + QStringLiteral(" konnte nicht gelöscht werden!"),
+      platform::MsgButtons::OK, platform::MsgIcon::Critical, kTitel);
   return false;
 }
 

@@ -3,11 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QFile>
-#include <cerrno>
-
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -18,6 +16,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -105,8 +104,8 @@ QString datei_im_ordner(const QString& ordner, const QString& name) {
 void kopiere_quelle(const QString& quelle, const QString& ziel) {
   const int ein = ::open(QFile::encodeName(quelle).constData(), O_RDONLY | O_CLOEXEC);
   if (ein < 0) platform::throwErrno(quelle);
-  const int aus = ::open(QFile::encodeName(ziel).constData(),
-                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const int aus =
+      ::open(QFile::encodeName(ziel).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (aus < 0) {
     const int fehler = errno;
     ::close(ein);
@@ -145,11 +144,11 @@ bool gleicher_ordner(QString a, QString b) {
 // Both tables must have the same fields in the same order, or a record copied byte for byte
 // would put values into the wrong fields.
 void pruefe_aufbau(const dbases& quelle, const dbases& ziel, const QString& name) {
-  bool gleich = quelle.NoFields() == ziel.NoFields() &&
-                quelle.Recordlength() == ziel.Recordlength();
+  bool gleich =
+      quelle.NoFields() == ziel.NoFields() && quelle.Recordlength() == ziel.Recordlength();
   for (int i = 1; gleich && i <= quelle.NoFields(); ++i)
-    gleich = quelle.FieldName(i) == ziel.FieldName(i) &&
-             quelle.FieldLength(i) == ziel.FieldLength(i);
+    gleich =
+        quelle.FieldName(i) == ziel.FieldName(i) && quelle.FieldLength(i) == ziel.FieldLength(i);
   if (!gleich)
     throw platform::RuntimeError(
         59, QStringLiteral("Die Tabelle %1 der alten Daten hat einen anderen Aufbau als die "
@@ -278,51 +277,40 @@ void setze_ausgang_auf_satz(int32_t nummer) { setze_auf_satz({"A1", "A2", "A3"},
 namespace {
 // neue_satznummer without its error tail: the copy of a set stops at the first failure.
 int32_t platziere_neuen_satz() {
-  int32_t nummer = 0;
-  {
-    // Every number in use, and how often PERSON carries it: a free set is taken over only
-    // when its number belongs to it alone, and a new number lies above all of them.
-    int64_t hoechste = 0;
-    std::unordered_map<int32_t, int> in_person;
-    std::vector<std::pair<int32_t, int32_t>> freie;  // record, number
-    for (const char* s : {"A1", "A2", "A3"}) {
-      const bool person = s[1] == '1';
-      jeder_satz(s, [&] {
-        int32_t n = 0;
-        bool lesbar = true;
-        try {
-          n = satznummer_von(s);
-        } catch (const platform::RuntimeError&) {
-          lesbar = false;
-        }
-        if (lesbar) hoechste = std::max<int64_t>(hoechste, n);
-        if (person && lesbar) {
-          ++in_person[n];
-          QString a1 = QStringLiteral("A1");
-          const QString nachname = hole_datum_konv(a1, QStringLiteral("NACHNAME")).toUpper();
-          if (nachname.contains(kFrei.toUpper()) && n > 0)
-            freie.emplace_back(ausgang[0]->RecordNumber(), n);
-        }
-        return true;
-      });
-    }
-    int32_t frei_satz = 0, frei_nummer = 0;
-    for (const auto& [satz, n] : freie) {
-      if (in_person[n] != 1) continue;
-      frei_satz = satz;
-      frei_nummer = n;
-      break;
-    }
-    if (frei_satz > 0) {
-      nummer = frei_nummer;
-      setze_ausgang_auf_satz(nummer);
-      return nummer;
-    }
-    if (hoechste >= std::numeric_limits<int32_t>::max()) throw platform::RuntimeError(6);
-    nummer = int32_t(hoechste + 1);
-    db_neuer_satz_konv(nummer);
-    setze_ausgang_auf_satz(nummer);
+  // Every number in use, and how often PERSON carries it: a free set is taken over only when
+  // its number belongs to it alone, and a new number lies above all of them.
+  int64_t hoechste = 0;
+  std::unordered_map<int32_t, int> in_person;
+  std::vector<int32_t> freie;
+  for (const char* s : {"A1", "A2", "A3"}) {
+    const bool person = s[1] == '1';
+    jeder_satz(s, [&] {
+      int32_t n = 0;
+      try {
+        n = satznummer_von(s);
+      } catch (const platform::RuntimeError&) {
+        return true;  // a record without a readable number is neither free nor counted
+      }
+      hoechste = std::max<int64_t>(hoechste, n);
+      if (person) {
+        ++in_person[n];
+        QString a1 = QStringLiteral("A1");
+        if (n > 0 &&
+            hole_datum_konv(a1, QStringLiteral("NACHNAME")).toUpper().contains(kFrei.toUpper()))
+          freie.push_back(n);
+      }
+      return true;
+    });
   }
+  for (const int32_t n : freie) {
+    if (in_person[n] != 1) continue;
+    setze_ausgang_auf_satz(n);
+    return n;
+  }
+  if (hoechste >= std::numeric_limits<int32_t>::max()) throw platform::RuntimeError(6);
+  const int32_t nummer = int32_t(hoechste + 1);
+  db_neuer_satz_konv(nummer);
+  setze_ausgang_auf_satz(nummer);
   return nummer;
 }
 }  // namespace
@@ -349,11 +337,12 @@ void schreibe_in_ausgangsdatei(int32_t& nummer) {
     puffer[2] = QByteArray(eingang[2]->Recordlength(), ' ');
   }
   const int32_t neu = platziere_neuen_satz();
-  QString a1 = QStringLiteral("A1");
-  // Written only onto the record that carries the new number.
-  const bool platziert = neu > 0 && ausgang[0]->RecordNumber() >= 1 &&
-                         als_satznummer(hole_datum_konv(a1, kDatnummer)) == neu;
-  if (!platziert) throw platform::RuntimeError(63);
+  // Written only onto records that carry the new number.
+  for (const char* s : {"A1", "A2", "A3"}) {
+    const dbases* t = ausgang[size_t(s[1] - '1')].get();
+    if (neu <= 0 || t->RecordNumber() < 1 || satznummer_von(s) != neu)
+      throw platform::RuntimeError(63);
+  }
   for (size_t i = 0; i < 3; ++i) {
     ausgang[i]->setze_buffer(puffer[i]);
     ausgang[i]->WriteData(kDatnummer, QString::number(neu));
@@ -438,14 +427,15 @@ void bearbeite_datei(QString& name, QString& endung, QString& begleitdatei, QStr
       if (mit_begleitdatei && mit_wort && !erledigt.contains(ordner)) {
         erledigt.push_back(ordner);
         Frmkonv* f = Frmkonv::instanz();
-        if (f) f->setze_meldung(QStringLiteral("Daten im Verzeichnis ") + ordner +
-                                QStringLiteral(" gefunden...") + kCRLF);
+        if (f)
+          f->setze_meldung(QStringLiteral("Daten im Verzeichnis ") + ordner +
+                           QStringLiteral(" gefunden...") + kCRLF);
         zeichne();
-        const platform::MsgResult antwort = platform::msgBox(
-            QStringLiteral("Sollen die Daten im Verzeichnis ") + ordner +
-                QStringLiteral(" konvertiert werden?"),
-            platform::MsgButtons::YesNo, platform::MsgIcon::Question,
-            QStringLiteral("Datenbanken konvertieren"));
+        const platform::MsgResult antwort =
+            platform::msgBox(QStringLiteral("Sollen die Daten im Verzeichnis ") + ordner +
+                                 QStringLiteral(" konvertiert werden?"),
+                             platform::MsgButtons::YesNo, platform::MsgIcon::Question,
+                             QStringLiteral("Datenbanken konvertieren"));
         if (antwort == platform::MsgResult::Yes) {
           konvertiere_datenbanken(ordner);
           if ((f = Frmkonv::instanz()))

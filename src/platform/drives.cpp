@@ -44,10 +44,10 @@ DriveType classify(const QStorageInfo& volume) {
     return DriveType::Network;
   if (isOneOf(type, {"tmpfs", "ramfs"})) return DriveType::RamDisk;
   // Kernel interfaces and package images hold no data of users.
-  if (isOneOf(type, {"proc", "sysfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "securityfs",
-                     "debugfs", "tracefs", "pstore", "bpf", "mqueue", "hugetlbfs", "fusectl",
-                     "configfs", "autofs", "binfmt_misc", "efivarfs", "nsfs", "squashfs",
-                     "rpc_pipefs"}))
+  if (isOneOf(type, {"proc",       "sysfs",    "devtmpfs",  "devpts", "cgroup",      "cgroup2",
+                     "securityfs", "debugfs",  "tracefs",   "pstore", "bpf",         "mqueue",
+                     "hugetlbfs",  "fusectl",  "configfs",  "autofs", "binfmt_misc", "efivarfs",
+                     "nsfs",       "squashfs", "rpc_pipefs"}))
     return DriveType::Unknown;
   if (removableDevice(device)) return DriveType::Removable;
   return DriveType::Fixed;

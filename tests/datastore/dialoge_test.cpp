@@ -4,8 +4,8 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QEvent>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -21,7 +21,6 @@
 #include "platform/app.h"
 #include "platform/drives.h"
 #include "support/ShowErrMsg.h"
-
 
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
   *os << '"' << s.toStdString() << '"';
@@ -126,7 +125,8 @@ TEST_F(DialogeTest, DataFolderDialogOpensAtThePointerOrBesideTheProgram) {
   frmDatenbankpfad::entladen();
 
   // A pointer to a folder without the table, or an empty pointer file.
-  for (const QByteArray& inhalt : {QByteArray("\"" + R.toUtf8() + "/D/leer/\"\r\n"), QByteArray()}) {
+  for (const QByteArray& inhalt :
+       {QByteArray("\"" + R.toUtf8() + "/D/leer/\"\r\n"), QByteArray()}) {
     schreibe(zeiger(), inhalt);
     frmDatenbankpfad& g = frmDatenbankpfad::zeigen();
     EXPECT_EQ(g.drvbox->currentData().toString(), R + "/C");

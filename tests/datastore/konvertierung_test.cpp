@@ -24,7 +24,6 @@
 #include "platform/settings.h"
 #include "support/frmError.h"
 
-
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
   *os << '"' << s.toStdString() << '"';
 }
@@ -61,8 +60,11 @@ class Fragen : public platform::MessageBoxService {
 
 TableBuilder person() {
   TableBuilder t;
-  t.field("DATNUMMER", 10).field("PATNR", 20).field("NACHNAME", 50).field("VORNAME", 50).field(
-      "SERNR", 2);
+  t.field("DATNUMMER", 10)
+      .field("PATNR", 20)
+      .field("NACHNAME", 50)
+      .field("VORNAME", 50)
+      .field("SERNR", 2);
   return t;
 }
 TableBuilder cmddat1() {
@@ -135,8 +137,8 @@ class KonvertierungTest : public ::testing::Test {
   }
   // The older product's tables; names as that system wrote them.
   void alte(const QString& ordner, const TableBuilder& p, const TableBuilder& c1,
-            const TableBuilder& c2, const QStringList& namen = {"person.fct", "cmddat1.fct",
-                                                                 "cmddat2.fct"}) {
+            const TableBuilder& c2,
+            const QStringList& namen = {"person.fct", "cmddat1.fct", "cmddat2.fct"}) {
     schreibe(ordner + namen[0], p);
     schreibe(ordner + namen[1], c1);
     schreibe(ordner + namen[2], c2);
@@ -177,8 +179,9 @@ class KonvertierungTest : public ::testing::Test {
 
 // Sets already held and deleted patients stay out; the others get new numbers above the own
 // ones and take their findings along byte for byte; a set without findings records gets
-// blank ones; two source patients sharing a number both arrive. Nothing stored before is
-// changed, and the older product's files are not written.
+// blank ones; two source patients sharing a number both arrive; a patient without a number
+// takes no findings along. Nothing stored before is changed, and the older product's files
+// are not written.
 TEST_F(KonvertierungTest, CopiesMissingRecordSetsUnderNewNumbers) {
   auto p = person(), c1 = cmddat1(), c2 = cmddat2();
   p.record({"1", "12", "Meier", "Anna", "0"}).record({"2", "", "Schulz", "Max", "0"});
@@ -194,9 +197,13 @@ TEST_F(KonvertierungTest, CopiesMissingRecordSetsUnderNewNumbers) {
       .record({"5", "7", "Huber", "Eva", "0"})
       .record({"3", "", "Neuer_Patient", "", "0"})
       .record({"4", "8", "Lang", "Otto", "1"})
-      .record({"4", "9", "Kurz", "Ida", "0"});
-  ac1.record({"1", "a1"}).record({"4", "alt4"}).record({"3", "x"});
-  ac2.record({"4", "N", "J"}).record({"5", "J", "J"}).record({"1", "J", "J"});
+      .record({"4", "9", "Kurz", "Ida", "0"})
+      .record({"", "3", "Ohne", "Nummer", "0"});
+  ac1.record({"1", "a1"}).record({"4", "alt4"}).record({"3", "x"}).record({"", "fremd"});
+  ac2.record({"4", "N", "J"})
+      .record({"5", "J", "J"})
+      .record({"1", "J", "J"})
+      .record({"", "J", "J"});
   alte(quelle(), ap, ac1, ac2, {"PERSON.FCT", "CMDDAT1.FCT", "Cmddat2.fct"});
   const QByteArray quelle_vorher = lies(quelle() + "PERSON.FCT") + lies(quelle() + "CMDDAT1.FCT") +
                                    lies(quelle() + "Cmddat2.fct");
@@ -213,19 +220,22 @@ TEST_F(KonvertierungTest, CopiesMissingRecordSetsUnderNewNumbers) {
   EXPECT_EQ(fragen.fenster[0], "Daten im Verzeichnis " + quelle() + " gefunden...\r\n");
   EXPECT_EQ(Frmkonv::instanz(), nullptr);
 
-  EXPECT_EQ(saetze(daten() + "person.fct"),
-            (Saetze{{"1", "12", "Meier", "Anna", "0"},
-                    {"2", "", "Schulz", "Max", "0"},
-                    {"3", "7", "Huber", "Eva", "0"},
-                    {"4", "8", "Lang", "Otto", "1"},
-                    {"5", "9", "Kurz", "Ida", "0"}}));
-  EXPECT_EQ(saetze(daten() + "cmddat1.fct"),
-            (Saetze{{"1", "notiz1"}, {"2", "notiz2"}, {"3", ""}, {"4", "alt4"}, {"5", "alt4"}}));
+  EXPECT_EQ(saetze(daten() + "person.fct"), (Saetze{{"1", "12", "Meier", "Anna", "0"},
+                                                    {"2", "", "Schulz", "Max", "0"},
+                                                    {"3", "7", "Huber", "Eva", "0"},
+                                                    {"4", "8", "Lang", "Otto", "1"},
+                                                    {"5", "9", "Kurz", "Ida", "0"},
+                                                    {"6", "3", "Ohne", "Nummer", "0"}}));
+  EXPECT_EQ(
+      saetze(daten() + "cmddat1.fct"),
+      (Saetze{
+          {"1", "notiz1"}, {"2", "notiz2"}, {"3", ""}, {"4", "alt4"}, {"5", "alt4"}, {"6", ""}}));
   EXPECT_EQ(saetze(daten() + "cmddat2.fct"), (Saetze{{"1", "J", "N"},
-                                                      {"2", "N", "N"},
-                                                      {"3", "J", "J"},
-                                                      {"4", "N", "J"},
-                                                      {"5", "N", "J"}}));
+                                                     {"2", "N", "N"},
+                                                     {"3", "J", "J"},
+                                                     {"4", "N", "J"},
+                                                     {"5", "N", "J"},
+                                                     {"6", "", ""}}));
   EXPECT_EQ(erste_saetze(daten() + "person.fct", p, 2), p_alt);
   EXPECT_EQ(erste_saetze(daten() + "cmddat1.fct", c1, 2), c1_alt);
   EXPECT_EQ(erste_saetze(daten() + "cmddat2.fct", c2, 2), c2_alt);
@@ -237,8 +247,9 @@ TEST_F(KonvertierungTest, CopiesMissingRecordSetsUnderNewNumbers) {
 // The new number lies above every number in use, so no existing set is written over.
 TEST_F(KonvertierungTest, NewNumberLiesAboveEveryNumberInUse) {
   auto p = person(), c1 = cmddat1(), c2 = cmddat2();
-  p.record({"1", "12", "Meier", "Anna", "0"}).record({"5", "", "Schulz", "Max", "0"}).record(
-      {"4", "3", "Roth", "Ute", "0"});
+  p.record({"1", "12", "Meier", "Anna", "0"})
+      .record({"5", "", "Schulz", "Max", "0"})
+      .record({"4", "3", "Roth", "Ute", "0"});
   c1.record({"1", "n1"}).record({"5", "n5"}).record({"4", "n4"}).record({"7", "verwaist"});
   c2.record({"1", "J", "N"}).record({"5", "N", "J"}).record({"4", "J", "J"});
   eigene(p, c1, c2);
@@ -287,10 +298,10 @@ TEST_F(KonvertierungTest, FreeOwnSetIsTakenOver) {
   bearbeite_alte_datenbanken();
 
   EXPECT_EQ(saetze(daten() + "person.fct"), (Saetze{{"1", "", "Meier", "Anna", "0"},
-                                                     {"1", "", "Neuer_Patient", "", "0"},
-                                                     {"2", "", "Lang", "Otto", "0"},
-                                                     {"3", "", "Schulz", "Max", "0"},
-                                                     {"4", "", "Kurz", "Ida", "0"}}));
+                                                    {"1", "", "Neuer_Patient", "", "0"},
+                                                    {"2", "", "Lang", "Otto", "0"},
+                                                    {"3", "", "Schulz", "Max", "0"},
+                                                    {"4", "", "Kurz", "Ida", "0"}}));
   EXPECT_EQ(saetze(daten() + "cmddat1.fct"),
             (Saetze{{"1", "meier"}, {"2", "lang"}, {"3", "schulz"}, {"4", "kurz"}}));
   EXPECT_EQ(saetze(daten() + "cmddat2.fct"),
@@ -355,8 +366,8 @@ TEST_F(KonvertierungTest, BadSourceTablesAreReportedAndChangeNothing) {
     std::function<void(const QString&)> verderbe;
     int fehler;  // 0: no report
   } faelle[] = {
-      {"Kopf zerstoert",
-       [&](const QString& o) { schreibe(o + "person.fct", ap.bytes().left(40)); }, 62},
+      {"Kopf zerstoert", [&](const QString& o) { schreibe(o + "person.fct", ap.bytes().left(40)); },
+       62},
       {"cmddat1 fehlt", [&](const QString& o) { QFile::remove(o + "cmddat1.fct"); }, 53},
       {"anderer Aufbau", [&](const QString& o) { schreibe(o + "cmddat2.fct", fremd); }, 59},
       {"ohne Nummern", [&](const QString& o) { schreibe(o + "person.fct", ohne_nummer); }, 0},

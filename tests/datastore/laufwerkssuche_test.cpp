@@ -10,7 +10,6 @@
 #include "platform/dialog_runner.h"
 #include "platform/drives.h"
 
-
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
   *os << '"' << s.toStdString() << '"';
 }
@@ -97,8 +96,9 @@ TEST_F(LaufwerkssucheTest, FixedDrivesAndTheFirstOne) {
   EXPECT_EQ(anzahl_festplatten, 0);
   ASSERT_EQ(boxen.requests().size(), 1u);
   const platform::MsgRequest& m = boxen.requests()[0];
-  EXPECT_EQ(m.text, "Das Programm muss auf einer Festplatte installiert sein! Bitte stellen Sie "
-                    "dies sicher!");
+  EXPECT_EQ(m.text,
+            "Das Programm muss auf einer Festplatte installiert sein! Bitte stellen Sie "
+            "dies sicher!");
   EXPECT_EQ(m.title, "Keine Festplatte gefunden");
   EXPECT_EQ(m.icon, platform::MsgIcon::Critical);
   EXPECT_EQ(m.buttons, platform::MsgButtons::OK);

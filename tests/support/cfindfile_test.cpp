@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
   *os << '"' << s.toStdString() << '"';
 }
@@ -58,13 +57,15 @@ TEST_F(CfindfileTest, FindsNestedMatchesDepthFirstInAnyLetterCase) {
   datei("a/sub/tief/person.fct");
   datei(".versteckt/person.fct");
   datei("c/unten/person.fct");
-  ASSERT_EQ(::symlink((R + "a").toLocal8Bit().constData(), (R + "c/zurueck").toLocal8Bit().constData()), 0);
-  ASSERT_EQ(::symlink(R.toLocal8Bit().constData(), (R + "c/schleife").toLocal8Bit().constData()), 0);
+  ASSERT_EQ(
+      ::symlink((R + "a").toLocal8Bit().constData(), (R + "c/zurueck").toLocal8Bit().constData()),
+      0);
+  ASSERT_EQ(::symlink(R.toLocal8Bit().constData(), (R + "c/schleife").toLocal8Bit().constData()),
+            0);
 
-  EXPECT_EQ(suche("person.fct"),
-            QStringList({"", R + "person.fct", R + "a/PERSON.FCT", R + "a/sub/person.fct",
-                         R + "a/sub/tief/person.fct", R + "b/Person.fct",
-                         R + "c/unten/person.fct"}));
+  EXPECT_EQ(suche("person.fct"), QStringList({"", R + "person.fct", R + "a/PERSON.FCT",
+                                              R + "a/sub/person.fct", R + "a/sub/tief/person.fct",
+                                              R + "b/Person.fct", R + "c/unten/person.fct"}));
 }
 
 TEST_F(CfindfileTest, Wildcards) {
@@ -79,8 +80,9 @@ TEST_F(CfindfileTest, Wildcards) {
   } faelle[] = {
       {"p*.fct", {"", R + "person.fct", R + "pfad.fct", R + "u/p2.FCT"}},
       {"p?.fct", {"", R + "u/p2.FCT"}},
-      {"*.*", {"", R + "cmddat1.fct", R + "p.fctx", R + "person.fct", R + "pfad.fct", R + "u",
-               R + "u/p2.FCT"}},
+      {"*.*",
+       {"", R + "cmddat1.fct", R + "p.fctx", R + "person.fct", R + "pfad.fct", R + "u",
+        R + "u/p2.FCT"}},
       {"cmddat?.fct*", {"", R + "cmddat1.fct"}},
   };
   for (const Fall& f : faelle) EXPECT_EQ(suche(f.spec), f.erwartet) << f.spec;
@@ -117,8 +119,8 @@ TEST_F(CfindfileTest, UnreadableFolderIsSkipped) {
   datei("b/person.fct");
   ASSERT_TRUE(QFile::setPermissions(R + "a/zu", QFileDevice::Permissions()));
   EXPECT_EQ(suche("person.fct"), QStringList({"", R + "b/person.fct"}));
-  QFile::setPermissions(R + "a/zu", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner);
+  QFile::setPermissions(R + "a/zu",
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 }  // namespace
