@@ -1,9 +1,11 @@
 // The patient box on large practices, offscreen: filling it from 10,000 and 100,000 record
-// sets, selecting the patient at the end of the list, and dropping the list down.
+// sets, selecting the patient at the end of the list, a keystroke that completes nothing, and
+// dropping the list down.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
@@ -93,6 +95,9 @@ Praxis& praxis(int n) {
 
 void BM_FuellePatientenbox(benchmark::State& state) {
   praxis(int(state.range(0)));
+  // The current set is the last one: the walks back have the longest way.
+  for (const char* t : {"PERSON", "CMDDAT1", "CMDDAT2"})
+    datenbank().gehe_zu_satz(QString::fromLatin1(t), int32_t(state.range(0)));
   for (auto _ : state) fuelle_patientenbox();
   state.counters["eintraege"] = fhauptform->cbopatienten->count();
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -117,6 +122,20 @@ void BM_WaehleLetztenPatienten(benchmark::State& state) {
     state.SkipWithError("the last patient was not selected");
 }
 BENCHMARK(BM_WaehleLetztenPatienten)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A typed character that begins no entry: the completion looks at every entry.
+void BM_TippeOhneTreffer(benchmark::State& state) {
+  praxis(int(state.range(0)));
+  fuelle_patientenbox();
+  QLineEdit* feld = fhauptform->cbopatienten->lineEdit();
+  for (auto _ : state) {
+    feld->setText(QStringLiteral("q"));
+    feld->setCursorPosition(1);
+    fhauptform->cbopatienten_Change();
+  }
+  if (feld->text() != QStringLiteral("q")) state.SkipWithError("completed");
+}
+BENCHMARK(BM_TippeOhneTreffer)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_KlappeListeAuf(benchmark::State& state) {
   praxis(int(state.range(0)));

@@ -129,15 +129,20 @@ void lies_eintraege(std::vector<Eintrag>& eintraege) {
   Personleser leser;
   dbases* p = leser.tabelle();
   eintraege.reserve(size_t(std::max(anzahl, 0)));
-  dbases::Stapellesen stapel(*p);
-  for (int32_t r = 1; r <= anzahl; ++r) {
-    p->Go(r);
-    const QString nachname = leser.nachname();
-    if (nachname.isEmpty() || nachname == QLatin1String("Neuer_Patient")) continue;
-    const QString vorname = leser.vorname();
-    if (vorname.isEmpty()) continue;
-    eintraege.push_back({leser.eintrag(nachname, vorname), leser.nummer()});
+  const int32_t vorher = p->RecordNumber();
+  {
+    dbases::Stapellesen stapel(*p);
+    for (int32_t r = 1; r <= anzahl; ++r) {
+      p->Go(r);
+      const QString nachname = leser.nachname();
+      if (nachname.isEmpty() || nachname == QLatin1String("Neuer_Patient")) continue;
+      const QString vorname = leser.vorname();
+      if (vorname.isEmpty()) continue;
+      eintraege.push_back({leser.eintrag(nachname, vorname), leser.nummer()});
+    }
   }
+  // Back where it stood, so that the walk back to the remembered set has nothing to do.
+  if (vorher >= 1 && vorher <= p->NoRecords()) p->Go(vorher);
 }
 
 void setze_eintraege(QComboBox* box, std::vector<Eintrag> eintraege) {
@@ -244,4 +249,10 @@ void lege_folgeuntersuchung_an() {
 
 void merke_satznummern() { datenbank().speichere_satzzeiger(); }
 
-void gehe_zu_gemerkten_saetzen() { datenbank().setze_satzzeiger_zurueck(); }
+void gehe_zu_gemerkten_saetzen() {
+  DB_Interface& db = datenbank();
+  dbases::Stapellesen person(*db.tabelle(P));
+  dbases::Stapellesen cmddat1(*db.tabelle(QStringLiteral("CMDDAT1")));
+  dbases::Stapellesen cmddat2(*db.tabelle(QStringLiteral("CMDDAT2")));
+  db.setze_satzzeiger_zurueck();
+}
