@@ -7,6 +7,8 @@
 #include <QPushButton>
 
 #include "datastore/DB_Interface.h"
+#include "datastore/frmDatenbankpfad.h"
+#include "datastore/frmloesch_semaphore.h"
 #include "findings/hilfe.h"
 #include "findings/patientenliste.h"
 #include "mainwindow/form/frmHaupt.h"
@@ -63,6 +65,25 @@ void frmHaupt::verbinde_menues() {
     platform::onButtonClick(cmdprint[i], [this, i] { cmdprint_Click(i); });
   platform::onButtonClick(cmd_neuer_patient, [this] { cmd_neuer_patient_Click(); });
   platform::onButtonClick(cmdpraxisdaten, [this] { cmdpraxisdaten_Click(); });
+  menue(mnu_net_inst, [this] { mnu_net_inst_Click(); });
+  platform::onButtonClick(cmd1, [this] { cmd1_Click(); });
+  platform::onButtonClick(cmd2, [this] { cmd2_Click(); });
+}
+
+void frmHaupt::cmd1_Click() {
+  schritt(label("cmd1_Click"), [] {
+    if (netzwerk_warnung()) zeige_frmDatenbankpfad();
+  });
+}
+
+void frmHaupt::cmd2_Click() {
+  schritt(label("cmd2_Click"), [] {
+    if (netzwerk_warnung()) zeige_frmloesch_semaphore();
+  });
+}
+
+void frmHaupt::mnu_net_inst_Click() {
+  schritt(label("mnu_net_inst_Click"), [this] { cmd1_Click(); });
 }
 
 void frmHaupt::mnudrucken_Click() {

@@ -13,6 +13,8 @@
 #include <QTimer>
 
 #include "datastore/DB_Interface.h"
+#include "datastore/frmDatenbankpfad.h"
+#include "datastore/frmloesch_semaphore.h"
 #include "findings/hilfe.h"
 #include "fixtures/gui_harness.h"
 #include "mainwindow/form/frmHaupt.h"
@@ -185,6 +187,27 @@ TEST_F(MenuesTest, InfoShowsTheInfoBoxUntilItsOk) {
   EXPECT_TRUE(mitOk);
   EXPECT_LT(dauer.elapsed(), 4000);
   EXPECT_EQ(frmSplash::geladen(), nullptr);
+}
+
+TEST_F(MenuesTest, DataFolderAndLockDialogsOpenOnlyAfterTheWarning) {
+  frmHaupt* f = zeigeFenster();
+  boxen.answer(MsgResult::No).answer(MsgResult::Yes).answer(MsgResult::Yes);
+  f->mnu_net_inst->trigger();
+  EXPECT_EQ(frmDatenbankpfad::geladen(), nullptr);
+  f->mnu_net_inst->trigger();
+  ASSERT_NE(frmDatenbankpfad::geladen(), nullptr);
+  EXPECT_TRUE(frmDatenbankpfad::geladen()->isVisible());
+  EXPECT_FALSE(frmDatenbankpfad::geladen()->isModal());
+  f->cmd2_Click();
+  ASSERT_NE(frmloesch_semaphore::geladen(), nullptr);
+  EXPECT_TRUE(frmloesch_semaphore::geladen()->isVisible());
+  ASSERT_EQ(boxen.requests().size(), 3u);
+  for (const auto& r : boxen.requests()) {
+    EXPECT_EQ(r.title, "Datenbankpfad andern");
+    EXPECT_EQ(r.defaultButton, 2);
+  }
+  frmDatenbankpfad::entladen();
+  frmloesch_semaphore::entladen();
 }
 
 }  // namespace

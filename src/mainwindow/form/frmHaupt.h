@@ -293,6 +293,10 @@ class frmHaupt : public QMainWindow {
   void mnuHelpAbout_Click();
   // Registers or unregisters the program for the VDDS interface (vdds_schnittstelle_umschalten).
   void vdds_schnittstelle_Click();
+  // Data-folder dialog and lock-removal dialog, each after a warning (Alt+1, Alt+2, Extras menu).
+  void cmd1_Click();
+  void cmd2_Click();
+  void mnu_net_inst_Click();
 
   // Load, resize and unload.
   void Form_Load();
