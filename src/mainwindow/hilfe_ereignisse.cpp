@@ -178,9 +178,12 @@ void frmHaupt::mstmenu_Click(int) {
       schritt(l, [&] { txtnotizen->setSelStart(p + int(kopf.size())); });
     } else {
       schritt(l, [this] { txtnotizen->setSelStart(int(txtnotizen->text().size())); });
+      // The line breaks go in unbolded: the empty lines below the header would otherwise
+      // carry bold into whatever is typed on them later.
       schritt(l, [this] { txtnotizen->setSelBold(true); });
-      schritt(l, [&] { txtnotizen->setSelText(kopf + QStringLiteral("\r\n")); });
+      schritt(l, [&] { txtnotizen->setSelText(kopf.chopped(2)); });
       schritt(l, [this] { txtnotizen->setSelBold(false); });
+      schritt(l, [this] { txtnotizen->setSelText(QStringLiteral("\r\n\r\n")); });
       schritt(l, [this] { txtnotizen->setSelStart(int(txtnotizen->text().size())); });
     }
     schritt(l, [this] { txtnotizen->setFocus(Qt::OtherFocusReason); });

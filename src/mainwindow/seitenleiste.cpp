@@ -3,7 +3,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QTabWidget>
-#include <array>
 
 #include "findings/hilfe.h"
 #include "mainwindow/form/frmHaupt.h"
@@ -35,10 +34,9 @@ bool hat_einen_rahmen(const frmHaupt& f) {
 
 void frmHaupt::verbinde_seitenleiste() {
   using namespace platform;
-  const std::array<QLabel*, 4> knoepfe = {img_vm1, img_vm2, img_vm3, img_vm4};
   // A move over a button or between the buttons is not a move over the bar's background.
-  for (QWidget* w : {static_cast<QWidget*>(fra_vm1), pic_vm2}) w->setAttribute(Qt::WA_NoMousePropagation);
-  for (QLabel* k : knoepfe) k->setAttribute(Qt::WA_NoMousePropagation);
+  fra_vm1->setAttribute(Qt::WA_NoMousePropagation);
+  pic_vm2->setAttribute(Qt::WA_NoMousePropagation);
 
   onMouseMove(img_vm1, [this] { img_vm1_MouseMove(); });
   onMouseMove(img_vm2, [this] { img_vm2_MouseMove(); });

@@ -259,11 +259,14 @@ TEST_F(HauptfensterTest, Screenshots) {
 
   const char* const namen[] = {"hauptfenster_0_patientendaten", "hauptfenster_1_kurzbefund",
                                "hauptfenster_2_notizen", "hauptfenster_3_anleitung"};
+  // The staged contents stay: the tab actions (help overview, notes header) are held off.
+  wird_gefuellt = true;
   for (int i = 0; i < 4; ++i) {
     f->mstmenu->setCurrentIndex(i);
     EXPECT_TRUE(QFile::exists(bildschirmfoto(f, namen[i])));
   }
   f->mstmenu->setCurrentIndex(1);
+  wird_gefuellt = false;
   f->cmd_auswertung_Click();
   bildschirmfoto(f, "hauptfenster_1_kurzbefund_ausgewertet");
   for (int n : {1, 2}) {
