@@ -90,9 +90,8 @@ void frmHaupt::cmdweiter_Click() {
     schritt(l, [] { lade_hilfe(aktueller_hilfepunkt); });
     schritt(l, [this] { mach_Hilfe_sichtbar(); });
   } else if (beschriftung == QStringLiteral("Zurück")) {
-    schritt(l, [this] {
-      platform::setComboText(cbohilfewahl, QStringLiteral("Bitte wählen Sie..."));
-    });
+    schritt(
+        l, [this] { platform::setComboText(cbohilfewahl, QStringLiteral("Bitte wählen Sie...")); });
     // The tab handler sees the guard: it only fills in an empty origin, emptied again below.
     schritt(l, [this] { mstmenu->setCurrentIndex(kReiterKurzbefund); });
     hilfethema.clear();

@@ -73,7 +73,9 @@ class HilfepaneTest : public GuiHarness {
   platform::RecordingVideoPlayer* player() const {
     return static_cast<platform::RecordingVideoPlayer*>(f->mediaplayer1);
   }
-  QString video(int n) const { return "file " + programmordner() + QStringLiteral("/temp%1.avi").arg(n); }
+  QString video(int n) const {
+    return "file " + programmordner() + QStringLiteral("/temp%1.avi").arg(n);
+  }
 
   // The pane is whole again after a handler and the focus waits on the paging button.
   void erwartePaneSichtbar() const {
@@ -108,8 +110,10 @@ TEST_F(HilfepaneTest, EachHotSpotOpensItsItemDirectly) {
   const int punkt[6] = {0, 3, 5, 6, 7, 12};
   const char* ueberschrift[6] = {"Mundöffnung asymmetrisch ?, Video 1 von 3",
                                  "Mundöffnung eingeschränkt ?, Video 1 von 2",
-                                 "Gelenkgeräusche ?", "Asynchr. Okklusionsgeräusche ?",
-                                 "Palpation M. masseter, Video 1 von 2", "Exzentrik traumatisch ?"};
+                                 "Gelenkgeräusche ?",
+                                 "Asynchr. Okklusionsgeräusche ?",
+                                 "Palpation M. masseter, Video 1 von 2",
+                                 "Exzentrik traumatisch ?"};
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
     f->mstmenu->setCurrentIndex(1);
