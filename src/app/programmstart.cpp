@@ -8,7 +8,7 @@
 #include "datastore/DB_Interface.h"
 #include "datastore/datenort.h"
 #include "datastore/konvertierung.h"
-#include "datastore/schritt_loesung.h"
+#include "support/ShowErrMsg.h"
 #include "datastore/semaphore.h"
 #include "findings/befund.h"
 #include "findings/patientendaten.h"

@@ -4,7 +4,7 @@
 #include <limits>
 #include <new>
 
-#include "datastore/schritt_loesung.h"
+#include "support/ShowErrMsg.h"
 #include "datastore/semaphore.h"
 #include "platform/messagebox.h"
 #include "platform/runtime_error.h"

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "datastore/DB_Interface.h"
-#include "datastore/schritt_loesung.h"
+#include "support/ShowErrMsg.h"
 #include "platform/runtime_error.h"
 
 namespace {

@@ -20,17 +20,8 @@ const QString kTabelle = QStringLiteral("CMDDAT2");
 // and the operation goes on with its next step.
 template <class F>
 void schritt_befund(const char* label, F&& step) {
-  const QString l = QString::fromUtf8(label);
-  const QString loesung = QStringLiteral("Programmteil");
-  try {
-    step();
-  } catch (const platform::RuntimeError& e) {
-    melde_fehler(e, l, loesung);
-  } catch (const std::bad_alloc&) {
-    melde_fehler(platform::RuntimeError(7), l, loesung);
-  } catch (const std::exception& e) {
-    melde_fehler(platform::RuntimeError(51, QString::fromLocal8Bit(e.what())), l, loesung);
-  }
+  schritt_mit_loesung(QString::fromUtf8(label), QStringLiteral("Programmteil"),
+                      std::forward<F>(step));
 }
 
 constexpr const char* kFuelle = "Module1: Sub fuelle_befund";

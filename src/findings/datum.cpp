@@ -33,13 +33,7 @@ QString zweistellig(const QString& text) {
 
 template <class F>
 void mit_fehlerbericht(const char* label, F&& schritte) {
-  try {
-    schritte();
-  } catch (const platform::RuntimeError& e) {
-    melde_fehler(e, QLatin1String(label), kLoesung);
-  } catch (const std::bad_alloc&) {
-    melde_fehler(platform::RuntimeError(7), QLatin1String(label), kLoesung);
-  }
+  schritt_mit_loesung(QLatin1String(label), kLoesung, std::forward<F>(schritte));
 }
 
 }  // namespace

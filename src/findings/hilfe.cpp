@@ -13,7 +13,7 @@
 #include "platform/events.h"
 #include "platform/richtextbox.h"
 #include "platform/video.h"
-#include "datastore/schritt_loesung.h"
+#include "support/ShowErrMsg.h"
 #include "support/ShowErrMsg.h"
 #include "support/helpers.h"
 

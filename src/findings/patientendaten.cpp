@@ -30,19 +30,8 @@ constexpr const char* kLeere = "Module1: Sub leere_felder";
 // the operation goes on with its next step.
 template <class F>
 bool schritt_pd(const char* label, F&& step) {
-  const QString l = QString::fromUtf8(label);
-  const QString loesung = QStringLiteral("Programmteil");
-  try {
-    step();
-    return true;
-  } catch (const platform::RuntimeError& e) {
-    melde_fehler(e, l, loesung);
-  } catch (const std::bad_alloc&) {
-    melde_fehler(platform::RuntimeError(7), l, loesung);
-  } catch (const std::exception& e) {
-    melde_fehler(platform::RuntimeError(51, QString::fromLocal8Bit(e.what())), l, loesung);
-  }
-  return false;
+  return schritt_mit_loesung(QString::fromUtf8(label), QStringLiteral("Programmteil"),
+                             std::forward<F>(step));
 }
 
 // The path of a notes file whose load failed at the last fill. Saving over it would replace

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "datastore/DB_Interface.h"
-#include "datastore/schritt_loesung.h"
+#include "support/ShowErrMsg.h"
 #include "findings/datum.h"
 #include "findings/patientendaten.h"
 #include "mainwindow/form/frmHaupt.h"

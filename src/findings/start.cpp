@@ -4,7 +4,7 @@
 
 #include "datastore/DB_Interface.h"
 #include "datastore/dbpfad.h"
-#include "datastore/schritt_loesung.h"
+#include "support/ShowErrMsg.h"
 #include "findings/patientenliste.h"
 #include "platform/app.h"
 #include "platform/messagebox.h"

@@ -35,21 +35,26 @@ bool fehlerroutine_aktiv();
 void melde_fehler(const platform::RuntimeError& e, const QString& label,
                   const QString& loesung = QString());
 
-// Runs one step of a procedure; a runtime error in it is reported and the procedure goes on
-// with its next step. Returns false when the step failed.
+// Runs one step of a procedure; a runtime error in it is reported (with the solution text
+// loesung) and the procedure goes on with its next step. Returns false when the step failed.
 template <class F>
-bool schritt(const QString& label, F&& step) {
+bool schritt_mit_loesung(const QString& label, const QString& loesung, F&& step) {
   try {
     step();
     return true;
   } catch (const platform::RuntimeError& e) {
-    melde_fehler(e, label);
+    melde_fehler(e, label, loesung);
   } catch (const std::bad_alloc&) {
-    melde_fehler(platform::RuntimeError(7), label);
+    melde_fehler(platform::RuntimeError(7), label, loesung);
   } catch (const std::exception& e) {
-    melde_fehler(platform::RuntimeError(51, QString::fromLocal8Bit(e.what())), label);
+    melde_fehler(platform::RuntimeError(51, QString::fromLocal8Bit(e.what())), label, loesung);
   }
   return false;
+}
+
+template <class F>
+bool schritt(const QString& label, F&& step) {
+  return schritt_mit_loesung(label, QString(), std::forward<F>(step));
 }
 
 // schritt for the helpers of the error routine itself: while the routine runs, a failure
