@@ -57,10 +57,14 @@ std::optional<int32_t> DB_Interface::erzeuge_neuen_datensatz() {
   dbases* p = tabelle(P);
   const int32_t anzahl = p->lies_satzanzahl();
   int64_t hoechste = -10;
-  for (int32_t i = 1; i <= anzahl; ++i) {
-    p->Go(i);
-    const QString t = text(p->GetData(kDatnummer));
-    hoechste = std::max<int64_t>(hoechste, t.isEmpty() ? -10 : lies_satznummer(t));
+  {
+    dbases::Stapellesen stapel(*p);
+    const Feld dn(p->feldnummer(kDatnummer));
+    for (int32_t i = 1; i <= anzahl; ++i) {
+      p->Go(i);
+      const QString t = text(p->GetData(dn));
+      hoechste = std::max<int64_t>(hoechste, t.isEmpty() ? -10 : lies_satznummer(t));
+    }
   }
   const int32_t nummer = pruefe_nummer(*this, hoechste + 1);
   if (!db_neuer_satz(nummer)) return std::nullopt;
@@ -92,16 +96,22 @@ bool DB_Interface::suche_leeren_datensatz() {
   dbases* p = tabelle(P);
   const int32_t anzahl = p->lies_satzanzahl();
   double hoechste = -10;
-  for (int32_t i = 1; i <= anzahl; ++i) {
-    p->Go(i);
-    hoechste = std::max(hoechste, lies_zahl(text(p->GetData(kDatnummer))));
-  }
   int32_t frei = 0;
-  for (int32_t i = 1; i <= anzahl && frei == 0; ++i) {
-    p->Go(i);
-    if (ist_frei(text(p->GetData(QStringLiteral("NACHNAME"))),
-                 text(p->GetData(QStringLiteral("VORNAME")))))
-      frei = i;
+  {
+    // Both walks only read; the writes below come after the block is gone.
+    dbases::Stapellesen stapel(*p);
+    const Feld dn(p->feldnummer(kDatnummer));
+    const Feld nachname(p->feldnummer(QStringLiteral("NACHNAME")));
+    const Feld vorname(p->feldnummer(QStringLiteral("VORNAME")));
+    for (int32_t i = 1; i <= anzahl; ++i) {
+      p->Go(i);
+      hoechste = std::max(hoechste, lies_zahl(text(p->GetData(dn))));
+    }
+    for (int32_t i = 1; i <= anzahl && frei == 0; ++i) {
+      p->Go(i);
+      if (ist_frei(text(p->GetData(nachname)), text(p->GetData(vorname))))
+        frei = i;
+    }
   }
   hoechste += 1;
 
@@ -133,9 +143,13 @@ bool DB_Interface::suche_leeren_datensatz() {
 DB_Interface::Ausrichtung DB_Interface::richte_aus(const QString& name, int32_t nummer) {
   dbases* d = tabelle(name);
   const int32_t anzahl = d->lies_satzanzahl();
-  for (int32_t i = 1; i <= anzahl; ++i) {
-    d->Go(i);
-    if (traegt_nummer(text(d->GetData(kDatnummer)), nummer)) return Ausrichtung::gefunden;
+  {
+    dbases::Stapellesen stapel(*d);
+    const Feld dn(d->feldnummer(kDatnummer));
+    for (int32_t i = 1; i <= anzahl; ++i) {
+      d->Go(i);
+      if (traegt_nummer(text(d->GetData(dn)), nummer)) return Ausrichtung::gefunden;
+    }
   }
   if (name == P) return Ausrichtung::fehlt;
   // CMDDAT1 or CMDDAT2 lacks the set: add its record, never use another set's.
@@ -167,8 +181,10 @@ void DB_Interface::setze_satzzeiger_zurueck() {
   for (const auto& ziel : ziele) {
     dbases* d = tabelle(ziel.first);
     const double nummer = ziel.second;
-    auto passt = [&] { return lies_zahl(text(d->GetData(kDatnummer))) == nummer; };
+    const Feld dn(d->feldnummer(kDatnummer));
+    auto passt = [&] { return lies_zahl(text(d->GetData(dn))) == nummer; };
     if (passt()) continue;
+    dbases::Stapellesen stapel(*d);
     d->Go(-1);
     while (!passt() && !d->eof()) d->Go(-4);
   }

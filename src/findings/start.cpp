@@ -37,6 +37,9 @@ bool tabellen_vorhanden(const QString& ordner) {
 // text equals PERSON's or the last record is reached.
 void gehe_zu_datnummer(const QString& tabelle, const QString& nummer) {
   DB_Interface& db = datenbank();
+  dbases* t = db.tabelle(tabelle);
+  if (!t) return;
+  dbases::Stapellesen stapel(*t);
   db.erster_satz(tabelle);
   while (datnummer(tabelle) != nummer && !db.end_of_file(tabelle)) db.naechster_satz(tabelle);
 }
