@@ -1,5 +1,7 @@
 // Start-up time: from starting the program's process to the end of Main (main window shown
-// with the first patient, patient box filled), splash wait 0, 100,000 record sets.
+// with the first patient, patient box filled), splash wait 0, 100,000 record sets. The second
+// case holds the findings records in reverse order, so that aligning them on the first
+// patient walks the whole of CMDDAT1 and CMDDAT2.
 //
 // Each iteration starts this executable again in its child role, which runs the real Main
 // on a prepared program and data folder and reports on a pipe when Main has returned.
@@ -36,39 +38,43 @@ constexpr int kSaetze = 100000;
 const char kKindRolle[] = "--startup-child";
 
 // <root>/program (nowarning.txt, temp14.avi) and <root>/Morvask_Patientendaten with the tables.
-const QString& wurzel() {
-  static QTemporaryDir ordner;
-  static const QString pfad = [] {
-    const QString p = ordner.path();
-    QDir(p).mkpath("program");
-    QDir(p).mkpath("Morvask_Patientendaten");
-    QDir(p).mkpath("settings");
-    for (const char* datei : {"/program/nowarning.txt", "/program/temp14.avi"}) {
-      QFile f(p + datei);
-      f.open(QIODevice::WriteOnly);
-    }
-    TableBuilder person, cmd1, cmd2;
-    person.field("DATNUMMER", 10).field("ANREDE", 4).field("GEEHRTER", 20).field("VORNAME", 30)
-        .field("NACHNAME", 30).field("STRASSE", 30).field("PLZ", 6).field("ORT", 30)
-        .field("PATNR", 10).field("GEBDATUM", 8).field("UNTDATUM", 8).field("SERNR", 2);
-    cmd1.field("DATNUMMER", 10).field("TWWW11", 60);
-    cmd2.field("DATNUMMER", 10);
-    for (int k = 0; k < 12; ++k) cmd2.field(QStringLiteral("T%1").arg(1341 + k), 1);
-    for (int i = 1; i <= kSaetze; ++i) {
-      const QString n = QString::number(i);
-      person.record({n, i % 2 ? "Herr" : "Frau", "", QStringLiteral("Vorname%1").arg(i % 311),
-                     QStringLiteral("Nachname%1").arg(i % 977), "Hauptstraße 1", "12345",
-                     "Musterstadt", QString::number(900000 + i), "01021960", "15032010", "0"});
-      cmd1.record({n});
-      cmd2.record({n, "J", "N", "N", "J", "N", "J", "N", "J", "N", "J", "N", "J"});
-    }
-    const QString daten = p + "/Morvask_Patientendaten/";
-    person.write(daten + "person.fct");
-    cmd1.write(daten + "cmddat1.fct");
-    cmd2.write(daten + "cmddat2.fct");
-    return p;
-  }();
-  return pfad;
+QString baue_wurzel(const QString& p, bool umgekehrt) {
+  QDir(p).mkpath("program");
+  QDir(p).mkpath("Morvask_Patientendaten");
+  QDir(p).mkpath("settings");
+  for (const char* datei : {"/program/nowarning.txt", "/program/temp14.avi"}) {
+    QFile f(p + datei);
+    f.open(QIODevice::WriteOnly);
+  }
+  TableBuilder person, cmd1, cmd2;
+  person.field("DATNUMMER", 10).field("ANREDE", 4).field("GEEHRTER", 20).field("VORNAME", 30)
+      .field("NACHNAME", 30).field("STRASSE", 30).field("PLZ", 6).field("ORT", 30)
+      .field("PATNR", 10).field("GEBDATUM", 8).field("UNTDATUM", 8).field("SERNR", 2);
+  cmd1.field("DATNUMMER", 10).field("TWWW11", 60);
+  cmd2.field("DATNUMMER", 10);
+  for (int k = 0; k < 12; ++k) cmd2.field(QStringLiteral("T%1").arg(1341 + k), 1);
+  for (int i = 1; i <= kSaetze; ++i) {
+    const QString n = QString::number(i);
+    const QString befund = QString::number(umgekehrt ? kSaetze + 1 - i : i);
+    person.record({n, i % 2 ? "Herr" : "Frau", "", QStringLiteral("Vorname%1").arg(i % 311),
+                   QStringLiteral("Nachname%1").arg(i % 977), "Hauptstraße 1", "12345",
+                   "Musterstadt", QString::number(900000 + i), "01021960", "15032010", "0"});
+    cmd1.record({befund});
+    cmd2.record({befund, "J", "N", "N", "J", "N", "J", "N", "J", "N", "J", "N", "J"});
+  }
+  const QString daten = p + "/Morvask_Patientendaten/";
+  person.write(daten + "person.fct");
+  cmd1.write(daten + "cmddat1.fct");
+  cmd2.write(daten + "cmddat2.fct");
+  return p;
+}
+
+const QString& wurzel(bool umgekehrt) {
+  static QTemporaryDir ordner[2];
+  static QString pfad[2];
+  if (pfad[umgekehrt].isEmpty())
+    pfad[umgekehrt] = baue_wurzel(ordner[umgekehrt].path(), umgekehrt);
+  return pfad[umgekehrt];
 }
 
 // Child role: every box and modal dialog is answered at once (and noted on standard error),
@@ -103,7 +109,7 @@ int kind(int argc, char** argv, const QString& root, int meldung) {
 }
 
 void BM_StartupToMainWindow(benchmark::State& state) {
-  const QString root = wurzel();
+  const QString root = wurzel(state.range(0) != 0);
   char selbst[4096] = {};
   const ssize_t n = ::readlink("/proc/self/exe", selbst, sizeof selbst - 1);
   if (n <= 0) {
@@ -141,7 +147,11 @@ void BM_StartupToMainWindow(benchmark::State& state) {
   }
   state.counters["record_sets"] = kSaetze;
 }
-BENCHMARK(BM_StartupToMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartupToMainWindow)
+    ->ArgName("findings_reversed")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

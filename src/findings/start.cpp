@@ -40,8 +40,11 @@ void gehe_zu_datnummer(const QString& tabelle, const QString& nummer) {
   dbases* t = db.tabelle(tabelle);
   if (!t) return;
   dbases::Stapellesen stapel(*t);
+  // The field is looked up once, not for each of perhaps 100,000 records.
+  const Feld feld(t->feldnummer(QStringLiteral("Datnummer")));
+  const auto dn = [&] { return text(db.hole_datum(tabelle, feld)).trimmed(); };
   db.erster_satz(tabelle);
-  while (datnummer(tabelle) != nummer && !db.end_of_file(tabelle)) db.naechster_satz(tabelle);
+  while (dn() != nummer && !db.end_of_file(tabelle)) db.naechster_satz(tabelle);
 }
 
 }  // namespace
