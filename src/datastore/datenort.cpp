@@ -46,26 +46,6 @@ QString programmordner() {
   return pathcomplete(p);
 }
 
-// One value as the classic sequential input reads it: leading blanks skipped; a quoted value
-// runs to the next quote (commas inside belong to it); otherwise up to a comma or line end.
-QString lies_eingabewert(const QByteArray& daten) {
-  qsizetype i = 0;
-  while (i < daten.size() && (daten[i] == ' ' || daten[i] == '\t')) ++i;
-  if (i >= daten.size()) platform::throwError(62);
-  QByteArray wert;
-  if (daten[i] == '"') {
-    const qsizetype ende = daten.indexOf('"', i + 1);
-    wert = daten.mid(i + 1, ende < 0 ? -1 : ende - i - 1);
-  } else {
-    qsizetype ende = i;
-    while (ende < daten.size() && daten[ende] != ',' && daten[ende] != '\r' && daten[ende] != '\n')
-      ++ende;
-    wert = daten.mid(i, ende - i);
-    while (wert.endsWith(' ') || wert.endsWith('\t')) wert.chop(1);
-  }
-  return platform::fromCp1252(wert);
-}
-
 // The leading digits of text as a number; 0 when it does not start with one.
 long fuehrende_zahl(const QString& text, qsizetype& pos) {
   long wert = 0;
@@ -196,12 +176,31 @@ void setze_laufwerkssuche(std::function<QString()> suche, std::function<QString(
   erste_hook() = std::move(erste);
 }
 
+bool lies_zeigerwert(const QByteArray& daten, QString& wert) {
+  qsizetype i = 0;
+  while (i < daten.size() && (daten[i] == ' ' || daten[i] == '\t')) ++i;
+  if (i >= daten.size()) return false;
+  QByteArray roh;
+  if (daten[i] == '"') {
+    const qsizetype ende = daten.indexOf('"', i + 1);
+    roh = daten.mid(i + 1, ende < 0 ? -1 : ende - i - 1);
+  } else {
+    qsizetype ende = i;
+    while (ende < daten.size() && daten[ende] != ',' && daten[ende] != '\r' && daten[ende] != '\n')
+      ++ende;
+    roh = daten.mid(i, ende - i);
+    while (roh.endsWith(' ') || roh.endsWith('\t')) roh.chop(1);
+  }
+  wert = platform::fromCp1252(roh);
+  return true;
+}
+
 bool hole_dbpfad_datei(QString& pfad) {
   bool ergebnis = false;
   schritt(label("Function hole_dbpfad_datei"), [&] {
     const QString zeiger = programmordner() + kZeiger;
     if (!dateivorhanden(zeiger)) return;
-    pfad = lies_eingabewert(lies_datei(zeiger));
+    if (!lies_zeigerwert(lies_datei(zeiger), pfad)) platform::throwError(62);
     pathcomplete(pfad);
     ergebnis = dateivorhanden(pfad + QStringLiteral("person.fct"));
   });

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <cerrno>
 
+#include "datastore/datenort.h"
 #include "platform/app.h"
 #include "platform/cp1252.h"
 #include "platform/drives.h"
@@ -32,26 +33,6 @@ const QString kCR = QStringLiteral("\r");
 QString zeigerdatei() {
   QString p = platform::programFolder();
   return pathcomplete(p) + QStringLiteral("dbpfad.ini");
-}
-
-// The first value of the pointer file as the classic sequential input reads it: a quoted
-// value runs to the next quote, an unquoted one to a comma or the line end.
-bool lies_wert(const QByteArray& daten, QString& wert) {
-  qsizetype i = 0;
-  while (i < daten.size() && (daten[i] == ' ' || daten[i] == '\t')) ++i;
-  if (i >= daten.size()) return false;
-  QByteArray roh;
-  if (daten[i] == '"') {
-    const qsizetype ende = daten.indexOf('"', i + 1);
-    roh = daten.mid(i + 1, ende < 0 ? -1 : ende - i - 1);
-  } else {
-    qsizetype ende = i;
-    while (ende < daten.size() && daten[ende] != ',' && daten[ende] != '\r' && daten[ende] != '\n')
-      ++ende;
-    roh = daten.mid(i, ende - i).trimmed();
-  }
-  wert = platform::fromCp1252(roh);
-  return true;
 }
 
 }  // namespace
@@ -74,7 +55,7 @@ bool lies_dbpfad_zeiger(QString& pfad) {
   QFile f(datei);
   if (!f.open(QIODevice::ReadOnly)) return false;
   QString wert;
-  if (!lies_wert(f.read(1 << 16), wert)) return false;
+  if (!lies_zeigerwert(f.read(1 << 16), wert)) return false;
   // An empty or relative value would lead to a folder nobody chose.
   if (wert.trimmed().isEmpty() || !wert.startsWith(QLatin1Char('/'))) return false;
   pfad = wert;
