@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <cerrno>
 
 #include "datastore/dbpfad.h"
 #include "platform/app.h"
 #include "platform/cp1252.h"
+#include "platform/fileops.h"
 #include "platform/runtime_error.h"
 #include "platform/settings.h"
 #include "support/ShowErrMsg.h"
@@ -56,32 +56,6 @@ long fuehrende_zahl(const QString& text, qsizetype& pos) {
   return wert;
 }
 
-void schreibe_alles(int fd, const char* daten, size_t laenge, const QString& pfad) {
-  while (laenge > 0) {
-    const ssize_t n = ::write(fd, daten, laenge);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      platform::throwErrno(pfad);
-    }
-    daten += n;
-    laenge -= size_t(n);
-  }
-}
-
-void kopiere_inhalt(int von, int nach, const QString& quelle, const QString& ziel) {
-  char puffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(von, puffer, sizeof puffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      platform::throwErrno(quelle);
-    }
-    if (n == 0) break;
-    schreibe_alles(nach, puffer, size_t(n), ziel);
-  }
-  if (::fsync(nach) != 0 && errno != EINVAL) platform::throwErrno(ziel);
-}
-
 // Closes a descriptor when the scope ends.
 struct Datei {
   int fd = -1;
@@ -109,60 +83,11 @@ QByteArray lies_datei(const QString& pfad) {
   return daten;
 }
 
-// The copy is readable and writable by owner and group, whatever the template's mode.
-void mache_beschreibbar(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) == 0) (void)::fchmod(fd, (st.st_mode & 07777) | 0660);
-}
-
-// Copies a template into the data folder without ever replacing a table that is there: the
-// copy is written under a temporary name and then linked to its name, which fails when a
-// table of that name appeared meanwhile (another workstation was quicker).
+// Copies a template into the data folder without ever replacing a table that is there, also
+// not one that another workstation creates meanwhile. The copy is readable and writable by
+// owner and group, whatever the template's mode.
 void kopiere_vorlage(const QString& quelle, const QString& ziel) {
-  Datei von;
-  von.fd = ::open(QFile::encodeName(quelle).constData(), O_RDONLY | O_CLOEXEC);
-  if (von.fd < 0) platform::throwErrno(quelle);
-
-  const QString temp = nurpfad(ziel) + QLatin1Char('.') + nurdatei(ziel) + QStringLiteral(".tmp-") +
-                       QString::number(QRandomGenerator::global()->generate64(), 16);
-  const QByteArray tempName = QFile::encodeName(temp);
-  const QByteArray zielName = QFile::encodeName(ziel);
-  {
-    Datei nach;
-    nach.fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (nach.fd < 0) platform::throwErrno(ziel);
-    try {
-      kopiere_inhalt(von.fd, nach.fd, quelle, ziel);
-      mache_beschreibbar(nach.fd);
-    } catch (...) {
-      ::unlink(tempName.constData());
-      throw;
-    }
-  }
-  if (::link(tempName.constData(), zielName.constData()) == 0 || errno == EEXIST) {
-    ::unlink(tempName.constData());
-    return;
-  }
-  // File systems without hard links: rename without replacing, else create exclusively.
-  if (::renameat2(AT_FDCWD, tempName.constData(), AT_FDCWD, zielName.constData(),
-                  RENAME_NOREPLACE) == 0)
-    return;
-  const int fehler = errno;
-  ::unlink(tempName.constData());
-  if (fehler == EEXIST) return;
-  if (fehler != EINVAL && fehler != ENOSYS && fehler != EOPNOTSUPP && fehler != EPERM) {
-    errno = fehler;
-    platform::throwErrno(ziel);
-  }
-  if (::lseek(von.fd, 0, SEEK_SET) < 0) platform::throwErrno(quelle);
-  Datei nach;
-  nach.fd = ::open(zielName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (nach.fd < 0) {
-    if (errno == EEXIST) return;
-    platform::throwErrno(ziel);
-  }
-  kopiere_inhalt(von.fd, nach.fd, quelle, ziel);
-  mache_beschreibbar(nach.fd);
+  platform::copyFileNoReplace(quelle, ziel, 0660);
 }
 
 }  // namespace
@@ -216,14 +141,8 @@ void schreibe_dbpfad_datei() {
       if (c == QLatin1Char('"') || platform::cp1252Byte(c.unicode()) < 0)
         platform::throwError(52, zeiger);
     const QByteArray zeile = '"' + platform::toCp1252(dbpfad) + "\"\r\n";
-    const QByteArray name = QFile::encodeName(zeiger);
-    Datei datei;
-    datei.fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (datei.fd < 0) {
-      if (errno == EEXIST) return;  // another workstation's start was quicker
-      platform::throwErrno(zeiger);
-    }
-    schreibe_alles(datei.fd, zeile.constData(), size_t(zeile.size()), zeiger);
+    // One that appeared meanwhile stays: another workstation's start was quicker.
+    platform::writeNewFile(zeiger, zeile);
   });
 }
 

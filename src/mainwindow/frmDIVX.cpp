@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/app.h"
+#include "platform/fileops.h"
 #include "platform/process.h"
 #include "platform/video.h"
 #include "platform/windows_folder.h"
@@ -159,16 +160,7 @@ void frmDIVX::chkdiesenhinweise_Click() {
   if (!chkdiesenhinweise->isChecked()) return;
   schritt(kLabel + QStringLiteral("chkdiesenhinweise_Click"), [] {
     const QString pfad = programmdatei("nowarning.txt");
-    const QByteArray name = QFile::encodeName(pfad);
-    static const char kInhalt[] = "\"NO\"\r\n";
-    int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) platform::throwErrno(pfad);
-    ssize_t n;
-    do n = ::write(fd, kInhalt, sizeof kInhalt - 1);
-    while (n < 0 && errno == EINTR);
-    int err = n == ssize_t(sizeof kInhalt - 1) ? 0 : (n < 0 ? errno : ENOSPC);
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err != 0) throw platform::RuntimeError::fromErrno(err, pfad);
+    platform::writeFileReplacing(pfad, QByteArrayLiteral("\"NO\"\r\n"));
   });
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/fileops.h"
 #include "platform/rtf_reader.h"
 #include "platform/rtf_writer.h"
 #include "platform/runtime_error.h"
@@ -170,64 +171,6 @@ QByteArray readWholeFile(const QString& path) {
   }
   ::close(fd);
   return data;
-}
-
-bool writeAll(int fd, const QByteArray& data) {
-  const char* p = data.constData();
-  qsizetype left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, size_t(left));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= n;
-  }
-  return true;
-}
-
-// Writes data to a temporary file beside path and renames it over path. Where the folder
-// lets us replace an existing file but not create one, the file is overwritten in place.
-void writeFileReplacing(const QString& path, const QByteArray& data) {
-  const QByteArray target = QFile::encodeName(path);
-  struct stat st {};
-  const bool exists = ::stat(target.constData(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) throw RuntimeError::fromErrno(EISDIR, path);
-
-  const QFileInfo info(path);
-  QByteArray temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = QFile::encodeName(
-        info.path() + QLatin1String("/.") + info.fileName() + QLatin1Char('.') +
-        QString::number(QRandomGenerator::global()->generate(), 36) + QLatin1String(".tmp"));
-    fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    const int err = errno;
-    if (exists && (err == EACCES || err == EPERM)) {
-      const int direct = ::open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-      if (direct < 0) throwErrno(path);
-      const bool ok = writeAll(direct, data);
-      const int writeErr = errno;
-      if (::close(direct) != 0 && ok) throwErrno(path);
-      if (!ok) throw RuntimeError::fromErrno(writeErr, path);
-      return;
-    }
-    throw RuntimeError::fromErrno(err, path);
-  }
-  if (exists) ::fchmod(fd, st.st_mode & 07777);
-  int err = 0;
-  if (!writeAll(fd, data)) err = errno;
-  if (!err && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
-  if (::close(fd) != 0 && !err) err = errno;
-  if (!err && ::rename(temp.constData(), target.constData()) != 0) err = errno;
-  if (err) {
-    ::unlink(temp.constData());
-    throw RuntimeError::fromErrno(err, path);
-  }
 }
 
 }  // namespace

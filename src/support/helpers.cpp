@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/app.h"
+#include "platform/fileops.h"
 #include "platform/messagebox.h"
 #include "platform/runtime_error.h"
 #include "support/ShowErrMsg.h"
@@ -117,69 +118,8 @@ bool dateivorhanden(QString pfad) {
   }
 }
 
-namespace {
-struct Datei {
-  int fd = -1;
-  ~Datei() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-// Copies into a temporary file beside the destination and renames it over the destination,
-// so a failed copy never leaves a half-written destination behind.
-void kopiere(const QString& quelle, const QString& ziel) {
-  const QByteArray q = QFile::encodeName(quelle);
-  const QByteArray z = QFile::encodeName(ziel);
-  Datei ein;
-  ein.fd = ::open(q.constData(), O_RDONLY | O_CLOEXEC);
-  if (ein.fd < 0) platform::throwErrno(quelle);
-  struct stat st {};
-  if (::fstat(ein.fd, &st) != 0) platform::throwErrno(quelle);
-  if (S_ISDIR(st.st_mode)) platform::throwError(75);
-
-  QByteArray tmp = z + ".XXXXXX";
-  Datei aus;
-  aus.fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (aus.fd < 0) platform::throwErrno(ziel);
-  auto fehler = [&](int err) {
-    ::unlink(tmp.constData());
-    throw platform::RuntimeError::fromErrno(err, ziel);
-  };
-  char puffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(ein.fd, puffer, sizeof puffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::unlink(tmp.constData());
-      throw platform::RuntimeError::fromErrno(err, quelle);
-    }
-    if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(aus.fd, puffer + done, size_t(n - done));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        fehler(errno);
-      }
-      done += w;
-    }
-  }
-  // The copy is writable for its owner even when the source is read-only.
-  const mode_t maske = ::umask(0);
-  ::umask(maske);
-  const mode_t modus = (0666 | (st.st_mode & 0111)) & ~maske;
-  if (::fchmod(aus.fd, modus) != 0) fehler(errno);
-  if (::close(aus.fd) != 0) {
-    aus.fd = -1;
-    fehler(errno);
-  }
-  aus.fd = -1;
-  if (::rename(tmp.constData(), z.constData()) != 0) fehler(errno);
-}
-}  // namespace
-
 void CopyFile(const QString& quelle, const QString& ziel) {
-  schritt(QStringLiteral("Error in y_work_together: Sub CopyFile"), [&] { kopiere(quelle, ziel); });
+  schritt(QStringLiteral("Error in y_work_together: Sub CopyFile"), [&] { platform::copyFileReplacing(quelle, ziel); });
 }
 
 void MakeDIR(QString& ordner) {

@@ -12,6 +12,7 @@
 
 #include "mainwindow/form/frmHaupt.h"
 #include "platform/app.h"
+#include "platform/fileops.h"
 #include "platform/messagebox.h"
 #include "platform/profile.h"
 #include "platform/runtime_error.h"
@@ -45,93 +46,17 @@ QString sicherungsdatei() {
          QStringLiteral(".INI");
 }
 
-struct Datei {
-  int fd = -1;
-  ~Datei() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-bool schreibe_alles(int fd, const char* daten, size_t laenge) {
-  while (laenge > 0) {
-    const ssize_t w = ::write(fd, daten, laenge);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    daten += w;
-    laenge -= size_t(w);
-  }
-  return true;
-}
-
 // The one-time backup of the registration file. It is written under a temporary name and only
 // then given its name, so that a failed copy leaves no half backup behind that would count as
 // made, and a backup that exists (or that another program makes meanwhile) is never replaced.
 void sichere_einmal(const QString& quelle, const QString& ziel) {
   if (dateivorhanden(ziel)) return;
-  const QByteArray q = QFile::encodeName(quelle);
-  const QByteArray z = QFile::encodeName(ziel);
-  Datei ein;
-  ein.fd = ::open(q.constData(), O_RDONLY | O_CLOEXEC);
-  if (ein.fd < 0) platform::throwErrno(quelle);
-
-  QByteArray tmp = z + ".XXXXXX";
-  Datei aus;
-  aus.fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (aus.fd < 0) platform::throwErrno(ziel);
-  struct Aufraeumen {
-    const QByteArray& name;
-    bool aktiv = true;
-    ~Aufraeumen() {
-      if (aktiv) ::unlink(name.constData());
-    }
-  } aufraeumen{tmp};
-
-  char puffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(ein.fd, puffer, sizeof puffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      platform::throwErrno(quelle);
-    }
-    if (n == 0) break;
-    if (!schreibe_alles(aus.fd, puffer, size_t(n))) platform::throwErrno(ziel);
-  }
-  const mode_t maske = ::umask(0);
-  ::umask(maske);
-  if (::fchmod(aus.fd, 0666 & ~maske) != 0) platform::throwErrno(ziel);
-  const int fd = aus.fd;
-  aus.fd = -1;
-  if (::close(fd) != 0) platform::throwErrno(ziel);
-
-  if (::renameat2(AT_FDCWD, tmp.constData(), AT_FDCWD, z.constData(), RENAME_NOREPLACE) == 0) {
-    aufraeumen.aktiv = false;
-    return;
-  }
-  if (errno == EEXIST) return;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) platform::throwErrno(ziel);
-  // A file system without that flag: a hard link refuses an existing name as well.
-  if (::link(tmp.constData(), z.constData()) != 0 && errno != EEXIST) platform::throwErrno(ziel);
+  platform::copyFileNoReplace(quelle, ziel);
 }
 
 // The marker file with its one line; an existing one is left as it is.
 void schreibe_statusdatei(const QString& pfad) {
-  static const QByteArray zeile = "\"Schnittstelle VDDS initialisiert!\"\r\n";
-  const QByteArray name = QFile::encodeName(pfad);
-  const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    if (errno == EEXIST) return;
-    platform::throwErrno(pfad);
-  }
-  int fehler = 0;
-  if (!schreibe_alles(fd, zeile.constData(), size_t(zeile.size()))) fehler = errno;
-  if (::close(fd) != 0 && fehler == 0) fehler = errno;
-  if (fehler != 0) {
-    // A marker that could not be written whole is no marker.
-    ::unlink(name.constData());
-    throw platform::RuntimeError::fromErrno(fehler, pfad);
-  }
+  platform::writeNewFile(pfad, QByteArrayLiteral("\"Schnittstelle VDDS initialisiert!\"\r\n"));
 }
 
 void loesche_statusdatei(const QString& pfad) {
