@@ -83,18 +83,25 @@ bool schluessel_vorhanden(const QString& datei, const QString& sektion, const QS
   return wert != fehlt;
 }
 
+// Backs the registration file up once, opens its program list and reads the list's keys;
+// false when there is no registration file.
+bool oeffne_liste(QString& datei, QStringList& schluessel) {
+  datei = registrierungsdatei();
+  if (!dateivorhanden(datei)) return false;
+  sichere_einmal(datei, sicherungsdatei());
+  vdds_ini.setPath(datei);
+  vdds_ini.setSection(bvs);
+  int32_t anzahl = 0;
+  vdds_ini.EnumerateCurrentSection(schluessel, anzahl);
+  return true;
+}
+
 }  // namespace
 
 void trage_in_vdds_ein() {
-  const QString datei = registrierungsdatei();
-  if (!dateivorhanden(datei)) return;
-  sichere_einmal(datei, sicherungsdatei());
-
-  vdds_ini.setPath(datei);
-  vdds_ini.setSection(bvs);
+  QString datei;
   QStringList schluessel;
-  int32_t anzahl = 0;
-  vdds_ini.EnumerateCurrentSection(schluessel, anzahl);
+  if (!oeffne_liste(datei, schluessel)) return;
   QString alle;
   for (const QString& k : std::as_const(schluessel)) {
     alle += k;
@@ -137,15 +144,9 @@ void trage_in_vdds_ein() {
 }
 
 void trage_aus_vdds_aus() {
-  const QString datei = registrierungsdatei();
-  if (!dateivorhanden(datei)) return;
-  sichere_einmal(datei, sicherungsdatei());
-
-  vdds_ini.setPath(datei);
-  vdds_ini.setSection(bvs);
+  QString datei;
   QStringList schluessel;
-  int32_t anzahl = 0;
-  vdds_ini.EnumerateCurrentSection(schluessel, anzahl);
+  if (!oeffne_liste(datei, schluessel)) return;
   // Only entries naming this program's own section: a value that merely contains the program
   // name may belong to another program, whose entry and section must stay.
   QStringList eigene;
