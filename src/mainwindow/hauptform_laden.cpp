@@ -50,13 +50,6 @@ void beende_programm() {
   std::_Exit(0);
 }
 
-// The years from erstes to the clock's year, each with one leading blank.
-QStringList jahre_bis_heute(int erstes) {
-  QStringList l;
-  const int heute = platform::clock().now().date().year();
-  for (int j = erstes; j <= heute; ++j) l << QStringLiteral(" ") + QString::number(j);
-  return l;
-}
 
 // The date combo lists; their texts as the form has always shown them.
 void initialisiere_comboboxen(frmHaupt& f) {
@@ -67,13 +60,13 @@ void initialisiere_comboboxen(frmHaupt& f) {
   };
   schritt(label, [&] {
     neu(f.cbo_geb_jahr);
-    f.cbo_geb_jahr->addItems(jahre_bis_heute(1904));
+    f.cbo_geb_jahr->addItems(geburtsjahre());
     f.cbo_geb_jahr->setCurrentIndex(-1);
     platform::setComboText(f.cbo_geb_jahr, QStringLiteral("1959"));
   });
   schritt(label, [&] {
     neu(f.cbo_unt_jahr);
-    f.cbo_unt_jahr->addItems(jahre_bis_heute(2004));
+    f.cbo_unt_jahr->addItems(untersuchungsjahre());
     f.cbo_unt_jahr->setCurrentIndex(-1);
     platform::setComboText(f.cbo_unt_jahr, QStringLiteral("2004"));
   });

@@ -166,11 +166,17 @@ TEST_F(HauptfensterTest, DesignStates) {
   f->sta_linie->setPanelText(2, "NOTIZ");
   EXPECT_EQ(f->sta_linie->panelText(2), "NOTIZ");
 
-  EXPECT_EQ(geburtsjahre().size(), 97);
+  // The harness clock stands in 2010: the year lists end there.
+  EXPECT_EQ(geburtsjahre().size(), 107);
   EXPECT_EQ(geburtsjahre().front(), " 1904");
-  EXPECT_EQ(geburtsjahre().back(), " 2000");
+  EXPECT_EQ(geburtsjahre().back(), " 2010");
   EXPECT_EQ(untersuchungsjahre(), QStringList({" 2004", " 2005", " 2006", " 2007", " 2008",
                                                " 2009", " 2010"}));
+  platform::FixedClock spaeter(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+  platform::setClock(&spaeter);
+  EXPECT_EQ(geburtsjahre().back(), " 2026");
+  EXPECT_EQ(untersuchungsjahre().back(), " 2026");
+  platform::setClock(&uhr);
   EXPECT_EQ(monate().size(), 12);
   EXPECT_EQ(tage().front(), "01");
   EXPECT_EQ(tage().back(), "31");
@@ -191,7 +197,7 @@ TEST_F(HauptfensterTest, PickedYearKeepsItsLeadingBlank) {
   QApplication::sendEvent(liste, &enter);
   warte(20);
   EXPECT_EQ(f->cbo_geb_jahr->currentText(), " 1975");
-  EXPECT_EQ(f->cbo_geb_jahr->count(), 97);
+  EXPECT_EQ(f->cbo_geb_jahr->count(), 107);  // 1904 to the harness clock's 2010
 }
 
 TEST_F(HauptfensterTest, GeometryAndRowOrder) {

@@ -71,6 +71,21 @@ class NeuerPatientTest : public GuiHarness {
   }
 };
 
+TEST_F(NeuerPatientTest, YearListsReachTheCurrentYear) {
+  frmHaupt* f = starte({});
+  platform::FixedClock heute(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+  platform::setClock(&heute);
+  QString geb, unt;
+  neuerPatient(f, [&](frmneuerPatient& d) {
+    geb = d.cbo_geb_jahr->itemText(d.cbo_geb_jahr->count() - 1);
+    unt = d.cbo_unt_jahr->itemText(d.cbo_unt_jahr->count() - 1);
+    d.cmdNPCANCEL_Click();
+  });
+  platform::setClock(&uhr);
+  EXPECT_EQ(geb, " 2026");
+  EXPECT_EQ(unt, " 2026");
+}
+
 TEST_F(NeuerPatientTest, ANewPatientIsWrittenListedAndFocused) {
   frmHaupt* f = starte({satz("1", "Albers", "Jan"), satz("2", "Zander", "Uwe")});
   f->lstzeitpunkt->setCurrentRow(3);
@@ -82,7 +97,7 @@ TEST_F(NeuerPatientTest, ANewPatientIsWrittenListedAndFocused) {
     EXPECT_EQ(d.cmdNPOK->text(), "OK");
     EXPECT_EQ(d.cmdNPCANCEL->text(), "Abbruch");
     EXPECT_EQ(f->lstzeitpunkt->currentRow(), 0);
-    EXPECT_EQ(d.cbo_geb_jahr->count(), 97);
+    EXPECT_EQ(d.cbo_geb_jahr->count(), 107);  // 1904 to the harness clock's 2010
     EXPECT_EQ(d.cbo_geb_jahr->itemText(0), " 1904");
     EXPECT_EQ(d.cbo_unt_jahr->itemText(6), " 2010");
     EXPECT_EQ(d.cbo_unt_tag->count(), 31);

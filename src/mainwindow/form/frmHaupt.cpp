@@ -54,8 +54,14 @@ QStringList zahlen(int von, int bis, const QString& format) {
 
 }  // namespace
 
-QStringList geburtsjahre() { return zahlen(1904, 2000, QStringLiteral(" %1")); }
-QStringList untersuchungsjahre() { return zahlen(2004, 2010, QStringLiteral(" %1")); }
+// Lists that stopped at a fixed year would make today's patients and examinations
+// impossible to pick, so they run to the clock's year.
+QStringList geburtsjahre() {
+  return zahlen(1904, platform::clock().now().date().year(), QStringLiteral(" %1"));
+}
+QStringList untersuchungsjahre() {
+  return zahlen(2004, platform::clock().now().date().year(), QStringLiteral(" %1"));
+}
 QStringList monate() { return zahlen(1, 12, QStringLiteral("%1")); }
 QStringList tage() { return zahlen(1, 31, QStringLiteral("%1")); }
 

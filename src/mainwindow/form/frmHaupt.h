@@ -44,7 +44,7 @@ void setze_schalter_zurueck();
 // ---------------------------------------------------------------------------------------
 // Fixed lists and texts of the main window.
 
-// Birth years " 1904" to " 2000" and examination years " 2004" to " 2010" (leading blank).
+// Birth years from " 1904" and examination years from " 2004" to the clock's year (leading blank).
 QStringList geburtsjahre();
 QStringList untersuchungsjahre();
 // "01" to "12" and "01" to "31".
