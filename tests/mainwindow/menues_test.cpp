@@ -175,12 +175,17 @@ TEST_F(MenuesTest, OnlineUpdatesWarnsBeforeTheWebPage) {
 TEST_F(MenuesTest, InfoShowsTheInfoBoxUntilItsOk) {
   frmHaupt* f = zeigeFenster();
   bool mitOk = false;
-  QTimer::singleShot(50, [&] {
+  // Press OK once the box stands with its button (its load lets events run first).
+  QTimer drueck;
+  drueck.setInterval(20);
+  QObject::connect(&drueck, &QTimer::timeout, [&] {
     frmSplash* s = frmSplash::geladen();
-    ASSERT_NE(s, nullptr);
-    mitOk = s->isVisible() && !s->cmdOK->isHidden();
+    if (!s || !s->isVisible() || s->cmdOK->isHidden()) return;
+    drueck.stop();
+    mitOk = true;
     s->cmdOK_Click();
   });
+  drueck.start();
   QElapsedTimer dauer;
   dauer.start();
   f->mnuHelpAbout->trigger();
