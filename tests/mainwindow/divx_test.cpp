@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "fixtures/dateien.h"
+
 #include <functional>
 
 #include "mainwindow/frmDIVX.h"
@@ -18,10 +20,7 @@
 
 namespace {
 
-QByteArray lies(const QString& pfad) {
-  QFile f(pfad);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
-}
+QByteArray lies(const QString& pfad) { return dateiinhalt(pfad); }
 
 void lege_an(const QString& pfad) {
   QDir().mkpath(QFileInfo(pfad).absolutePath());

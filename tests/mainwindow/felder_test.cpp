@@ -203,9 +203,7 @@ TEST_F(FelderTest, NewSurnameAndTabUpdateRecordHeadingAndStatusLine) {
   EXPECT_EQ(f->lblueberschrift_notizen->text(), " Notizen zu Neumann, Hans");
   EXPECT_EQ(f->sta_linie->panelText(1), "Patient: Neumann, Hans");
   EXPECT_TRUE(QFileInfo::exists(datenordner() + "Neumann1960030520100201.rtf"));
-  QStringList eintraege;
-  for (int i = 0; i < f->cbopatienten->count(); ++i) eintraege << f->cbopatienten->itemText(i);
-  EXPECT_EQ(eintraege, QStringList({"Anders, Hans", "Conrad, Hans", "Neumann, Hans"}));
+  EXPECT_EQ(eintraege(f->cbopatienten), QStringList({"Anders, Hans", "Conrad, Hans", "Neumann, Hans"}));
   EXPECT_EQ(f->cbopatienten->currentText(), "Neumann, Hans");
 
   // A blank surname writes nothing, but the heading follows the box all the same.

@@ -24,18 +24,6 @@
 
 namespace {
 
-QStringList eintraege(const QComboBox* c) {
-  QStringList l;
-  for (int i = 0; i < c->count(); ++i) l << c->itemText(i);
-  return l;
-}
-
-QStringList eintraege(const QListWidget* l) {
-  QStringList e;
-  for (int i = 0; i < l->count(); ++i) e << l->item(i)->text();
-  return e;
-}
-
 class LadenTest : public GuiHarness {
  protected:
   void SetUp() override {

@@ -35,12 +35,6 @@ Satz satz(const QString& nr, const QString& nachname, const QString& vorname) {
   return s;
 }
 
-QStringList eintraege(QComboBox* box) {
-  QStringList l;
-  for (int i = 0; i < box->count(); ++i) l << box->itemText(i);
-  return l;
-}
-
 class LoeschenTest : public GuiHarness {
  protected:
   void SetUp() override {

@@ -31,12 +31,6 @@ Satz satz(const QString& nr, const QString& nachname, const QString& vorname) {
   return s;
 }
 
-QStringList eintraege(QComboBox* box) {
-  QStringList l;
-  for (int i = 0; i < box->count(); ++i) l << box->itemText(i);
-  return l;
-}
-
 class NeuerPatientTest : public GuiHarness {
  protected:
   // The window as the start-up leaves it: first patient loaded, patient box filled.

@@ -2,6 +2,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "fixtures/dateien.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,15 +31,10 @@ class Profile : public ::testing::Test {
  protected:
   QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
   QString write(const QString& name, const QByteArray& bytes) const {
-    QFile f(path(name));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return f.fileName();
+    EXPECT_TRUE(schreibe_dateiinhalt(path(name), bytes));
+    return path(name);
   }
-  static QByteArray read(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-  }
+  static QByteArray read(const QString& file) { return dateiinhalt(file); }
   static QString get(const QString& section, const QString& key, const QString& def,
                      const QString& file, int size = 255) {
     QString out;

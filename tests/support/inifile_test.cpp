@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "fixtures/dateien.h"
+
 #include "support/cIniFile.h"
 #include "vdds/vdds_ini.h"
 
@@ -12,15 +14,10 @@ class IniFile : public ::testing::Test {
  protected:
   QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
   QString write(const QString& name, const QByteArray& bytes) const {
-    QFile f(path(name));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    return f.fileName();
+    EXPECT_TRUE(schreibe_dateiinhalt(path(name), bytes));
+    return path(name);
   }
-  static QByteArray read(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-  }
+  static QByteArray read(const QString& file) { return dateiinhalt(file); }
   QTemporaryDir dir;
 };
 

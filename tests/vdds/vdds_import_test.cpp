@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/dateien.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -76,10 +78,7 @@ class VddsImport : public GuiHarness {
     f.write(inhalt);
     return QDir::cleanPath(QFileInfo(pfad).absoluteFilePath());
   }
-  static QByteArray inhalt(const QString& pfad) {
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
-  }
+  static QByteArray inhalt(const QString& pfad) { return dateiinhalt(pfad); }
   // The start-up's call with these arguments.
   QString uebernimm(const QStringList& argumente, const QString& vorher = "vorher") {
     setze_kommandozeile(argumente);

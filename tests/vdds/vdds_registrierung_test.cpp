@@ -2,6 +2,8 @@
 #include "vdds/vdds_registrierung.h"
 
 #include <gtest/gtest.h>
+
+#include "fixtures/dateien.h"
 #include <sys/resource.h>
 
 #include <QAction>
@@ -78,10 +80,7 @@ class VddsRegistrierung : public GuiHarness {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(inhalt);
   }
-  static QByteArray inhalt(const QString& pfad) {
-    QFile f(pfad);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<fehlt>");
-  }
+  static QByteArray inhalt(const QString& pfad) { return dateiinhalt(pfad); }
   QString mmi() const { return windows + "/VDDS_MMI.INI"; }
   QString sicherung() const { return windows + "/VDDS_MMI_B_Trel.INI"; }
   QString marker() const { return programmordner() + "/VDDS_status.ini"; }
