@@ -10,6 +10,7 @@
 #include "datastore/konvertierung.h"
 #include "support/ShowErrMsg.h"
 #include "datastore/semaphore.h"
+#include "datastore/sperrmeldung.h"
 #include "findings/befund.h"
 #include "findings/patientendaten.h"
 #include "findings/patientenliste.h"
@@ -70,10 +71,7 @@ bool Main(int splash_wartezeit_ms) {
   schritt([] { initialisiere_work_together(); });
   schritt([] {
     if (semaphore_belegt()) {
-      platform::msgBox(QStringLiteral("Die Datenbanken sind gesperrt, bitte beenden Sie erst die "
-                                      "weitere Instanz. Speichern neuer Werte ist nicht möglich."),
-                       platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
-                       QStringLiteral("Vorelin"));
+      zeige_sperrmeldung(QStringLiteral("Vorelin"));
     } else {
       setze_semaphore();
     }

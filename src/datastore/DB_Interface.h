@@ -58,22 +58,25 @@ class DB_Interface {
   // number. Every disk write below makes the lock test; a refused one makes the operation
   // fail.
 
-  // Appends a set numbered one above the highest DATNUMMER of PERSON (a blank one counts as
-  // -10) and writes its three records; the tables stand on them. Empty when this copy may
-  // not write. Errors reach the caller.
+  // Appends a set numbered one above the highest DATNUMMER of all three tables (a blank one
+  // counts as -10) and writes its three records; the tables stand on them. Empty when this
+  // copy may not write. Errors reach the caller.
   std::optional<int32_t> erzeuge_neuen_datensatz();
   // Appends a blank record to each table, moves there and puts the number into DATNUMMER
   // (buffers only). False when this copy may not write. Errors reach the caller.
   bool db_neuer_satz(int32_t nummer);
   // Makes a free set current in all three tables (surname "Neuer_Patient", or surname and
-  // first name blank; the first in PERSON order), else a new one. A reused set's CMDDAT1 and
-  // CMDDAT2 fields after DATNUMMER are blanked on disk. False (errors reported) when no set
-  // could be made current; then nothing is to be written into the current set.
+  // first name blank, and no Patnr; the first in PERSON order whose number no other PERSON
+  // record carries), else a new one. A free record without a number gets one above all
+  // three tables. A reused set's CMDDAT1 and CMDDAT2 fields after DATNUMMER are blanked on
+  // disk. False (errors reported) when no set could be made current; then nothing is to be
+  // written into the current set.
   bool setze_auf_leeren_datensatz();
   // Moves each table to its first record with this DATNUMMER. CMDDAT1 or CMDDAT2 without
-  // one get a record with the number appended; a copy that may not write stands on no
-  // record instead (blank buffer with the number), never on another set. PERSON without one
-  // ends on its last record. True when a table had no such record.
+  // one get a record with the number appended when PERSON holds it; otherwise, and in a copy
+  // that may not write, they stand on no record (blank buffer with the number), never on
+  // another set. PERSON without one ends on its last record. True when a table had no such
+  // record.
   bool synchronisiere_datenbanken(int32_t nummer);
   // Moves each table back to the record whose DATNUMMER equals the record memory (the walk
   // back to the remembered record set). Errors reach the caller.
@@ -90,7 +93,8 @@ class DB_Interface {
   bool schreibe_datum_intern(const QString& tabelle, const Feld& feld, const QString& wert);
   // The record write with its lock test; false when refused, errors to the caller.
   bool schreibe_satz(const QString& tabelle);
-  Ausrichtung richte_aus(const QString& tabelle, int32_t nummer);
+  // anhaengen: CMDDAT1 or CMDDAT2 may get a record for a number they lack (PERSON holds it).
+  Ausrichtung richte_aus(const QString& tabelle, int32_t nummer, bool anhaengen = false);
   bool suche_leeren_datensatz();
 
   std::array<std::unique_ptr<dbases>, 7> tabellen_;

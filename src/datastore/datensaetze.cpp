@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "datastore/DB_Interface.h"
 #include "support/ShowErrMsg.h"
@@ -41,8 +42,20 @@ int32_t pruefe_nummer(DB_Interface& db, int64_t nummer) {
   return int32_t(nummer);
 }
 
-bool ist_frei(const QString& nachname, const QString& vorname) {
+// A set handed over with a practice's patient number but without names is a patient too.
+bool ist_frei(const QString& nachname, const QString& vorname, const QString& patnr) {
+  if (!patnr.isEmpty()) return false;
   return nachname == kFrei || (nachname + vorname).isEmpty();
+}
+
+// The whole number a DATNUMMER text carries exactly, if any.
+std::optional<int32_t> genaue_nummer(const QString& datnummer) {
+  bool hat_zahl = false;
+  const double wert = lies_zahl(datnummer, &hat_zahl);
+  if (!hat_zahl || wert != std::floor(wert) || wert < std::numeric_limits<int32_t>::min() ||
+      wert > std::numeric_limits<int32_t>::max())
+    return std::nullopt;
+  return int32_t(wert);
 }
 
 }  // namespace
@@ -54,15 +67,17 @@ bool DB_Interface::schreibe_satz(const QString& name) {
 }
 
 std::optional<int32_t> DB_Interface::erzeuge_neuen_datensatz() {
-  dbases* p = tabelle(P);
-  const int32_t anzahl = p->lies_satzanzahl();
+  // Above every number of all three tables: findings records left without a PERSON record
+  // (a copy killed while appending) must not become the new patient's.
   int64_t hoechste = -10;
-  {
-    dbases::Stapellesen stapel(*p);
-    const Feld dn(p->feldnummer(kDatnummer));
+  for (const QString& name : {P, C1, C2}) {
+    dbases* d = tabelle(name);
+    const int32_t anzahl = d->lies_satzanzahl();
+    dbases::Stapellesen stapel(*d);
+    const Feld dn(d->feldnummer(kDatnummer));
     for (int32_t i = 1; i <= anzahl; ++i) {
-      p->Go(i);
-      const QString t = text(p->GetData(dn));
+      d->Go(i);
+      const QString t = text(d->GetData(dn));
       hoechste = std::max<int64_t>(hoechste, t.isEmpty() ? -10 : lies_satznummer(t));
     }
   }
@@ -97,20 +112,46 @@ bool DB_Interface::suche_leeren_datensatz() {
   const int32_t anzahl = p->lies_satzanzahl();
   double hoechste = -10;
   int32_t frei = 0;
+  // How many PERSON records carry each number: a free set whose number another record
+  // carries shares its findings records with a living patient and is never reused.
+  std::unordered_map<int32_t, int32_t> traeger;
   {
-    // Both walks only read; the writes below come after the block is gone.
+    // The walks only read; the writes below come after the blocks are gone.
+    for (const QString& name : {C1, C2}) {
+      dbases* d = tabelle(name);
+      const int32_t n = d->lies_satzanzahl();
+      dbases::Stapellesen stapel(*d);
+      const Feld dn(d->feldnummer(kDatnummer));
+      for (int32_t i = 1; i <= n; ++i) {
+        d->Go(i);
+        hoechste = std::max(hoechste, lies_zahl(text(d->GetData(dn))));
+      }
+    }
     dbases::Stapellesen stapel(*p);
     const Feld dn(p->feldnummer(kDatnummer));
     const Feld nachname(p->feldnummer(QStringLiteral("NACHNAME")));
     const Feld vorname(p->feldnummer(QStringLiteral("VORNAME")));
+    const Feld patnr(p->feldnummer(QStringLiteral("PATNR")));
     for (int32_t i = 1; i <= anzahl; ++i) {
       p->Go(i);
-      hoechste = std::max(hoechste, lies_zahl(text(p->GetData(dn))));
+      const QString t = text(p->GetData(dn));
+      hoechste = std::max(hoechste, lies_zahl(t));
+      if (const auto n = genaue_nummer(t)) ++traeger[*n];
     }
     for (int32_t i = 1; i <= anzahl && frei == 0; ++i) {
       p->Go(i);
-      if (ist_frei(text(p->GetData(nachname)), text(p->GetData(vorname))))
-        frei = i;
+      if (!ist_frei(text(p->GetData(nachname)), text(p->GetData(vorname)),
+                    text(p->GetData(patnr))))
+        continue;
+      const QString t = text(p->GetData(dn));
+      bool hat_zahl = false;
+      lies_zahl(t, &hat_zahl);
+      if (hat_zahl) {
+        const int32_t n = lies_satznummer(t);
+        const int32_t eigene = genaue_nummer(t) == n ? 1 : 0;
+        if (traeger[n] > eigene) continue;
+      }
+      frei = i;
     }
   }
   hoechste += 1;
@@ -132,7 +173,7 @@ bool DB_Interface::suche_leeren_datensatz() {
   }
   // The set's findings and notes name start blank, so no patient inherits them.
   for (const QString& name : {C1, C2}) {
-    if (richte_aus(name, nummer) == Ausrichtung::fehlt) return false;
+    if (richte_aus(name, nummer, true) == Ausrichtung::fehlt) return false;
     dbases* d = tabelle(name);
     for (int k = 2; k <= d->NoFields(); ++k) d->WriteData(k, QString());
     if (!schreibe_satz(name)) return false;
@@ -140,7 +181,8 @@ bool DB_Interface::suche_leeren_datensatz() {
   return true;
 }
 
-DB_Interface::Ausrichtung DB_Interface::richte_aus(const QString& name, int32_t nummer) {
+DB_Interface::Ausrichtung DB_Interface::richte_aus(const QString& name, int32_t nummer,
+                                                   bool anhaengen) {
   dbases* d = tabelle(name);
   const int32_t anzahl = d->lies_satzanzahl();
   {
@@ -152,8 +194,9 @@ DB_Interface::Ausrichtung DB_Interface::richte_aus(const QString& name, int32_t 
     }
   }
   if (name == P) return Ausrichtung::fehlt;
-  // CMDDAT1 or CMDDAT2 lacks the set: add its record, never use another set's.
-  if (darf_schreiben()) {
+  // CMDDAT1 or CMDDAT2 lacks the set: add its record, never use another set's. A number
+  // PERSON does not hold is no set; nothing is added for it.
+  if (anhaengen && darf_schreiben()) {
     d->Go(-5);
     if (schreibe_datum_intern(name, kDatnummer, QString::number(nummer)) && schreibe_satz(name))
       return Ausrichtung::angehaengt;
@@ -165,11 +208,15 @@ DB_Interface::Ausrichtung DB_Interface::richte_aus(const QString& name, int32_t 
 
 bool DB_Interface::synchronisiere_datenbanken(int32_t nummer) {
   bool fehlt = false;
+  bool person_hat = false;
   for (const QString& name : {P, C1, C2}) {
     const bool ok = schritt_mit_loesung(
         QStringLiteral("Error in Module2: Sub synchronisiere_datenbanken"),
-        QStringLiteral("synchronisiere_datenbanken"),
-        [&] { fehlt = richte_aus(name, nummer) != Ausrichtung::gefunden || fehlt; });
+        QStringLiteral("synchronisiere_datenbanken"), [&] {
+          const Ausrichtung a = richte_aus(name, nummer, person_hat);
+          if (name == P) person_hat = a == Ausrichtung::gefunden;
+          fehlt = a != Ausrichtung::gefunden || fehlt;
+        });
     if (!ok) fehlt = true;
   }
   return fehlt;

@@ -42,6 +42,26 @@ QString& ungeladene_notizdatei() {
   return pfad;
 }
 
+// The notes file the box holds for a record set: loaded by a fill or saved by a write-back
+// of that set. Only this file may be replaced by a write-back; a notes file of the same name
+// that came from elsewhere (twins seen on one day, a surname edited into another patient's)
+// belongs to that patient too and is taken into the box instead.
+struct Notizstand {
+  QString pfad;
+  QString satz;
+};
+Notizstand& notizstand() {
+  static Notizstand stand;
+  return stand;
+}
+
+// The record set the tables stand on: its number and the position of its PERSON record.
+QString aktueller_satz() {
+  DB_Interface& db = datenbank();
+  return db.hole_datum(kPerson, QStringLiteral("DATNUMMER")) + QLatin1Char('@') +
+         QString::number(db.tabelle(kPerson)->RecordNumber());
+}
+
 platform::RichTextBox& notizbox() {
   auto* box = qobject_cast<platform::RichTextBox*>(fhauptform->txtnotizen);
   if (!box) throw platform::RuntimeError(91);
@@ -218,7 +238,19 @@ void schreibe_patientendaten_zurueck() {
       // saves through a temporary file and a rename.
       const QString pfad = pathcomplete(dbpfad) + name;
       if (pfad == ungeladene_notizdatei()) return;
-      if (db.darf_schreiben()) notizbox().saveFile(pfad);
+      if (!db.darf_schreiben()) return;
+      const QString satz = aktueller_satz();
+      Notizstand& stand = notizstand();
+      if (dateivorhanden(pfad) && (stand.pfad != pfad || stand.satz != satz)) {
+        stand = {};
+        ungeladene_notizdatei() = pfad;
+        notizbox().loadFile(pfad);
+        ungeladene_notizdatei().clear();
+        stand = {pfad, satz};
+        return;
+      }
+      notizbox().saveFile(pfad);
+      stand = {pfad, satz};
     });
   }
   schritt_pd(kSchreibe, [&] { setze_notizflagge(QString(QLatin1String(""))); });
@@ -260,11 +292,13 @@ void fuelle_patientendaten() {
     platform::RichTextBox& box = notizbox();
     box.setText(QString());
     ungeladene_notizdatei().clear();
+    notizstand() = {};
     const QString pfad = notizdatei();
     if (pfad.isEmpty() || !dateivorhanden(pfad)) return;
     ungeladene_notizdatei() = pfad;
     box.loadFile(pfad);
     ungeladene_notizdatei().clear();
+    notizstand() = {pfad, aktueller_satz()};
   });
   schritt_pd(kFuelle, [] { setze_notizflagge(QStringLiteral("     ")); });
   schritt_pd(kFuelle, [&] { setze_zeitpunkt(f->lstzeitpunkt); });
@@ -298,6 +332,7 @@ void leere_felder() {
   schritt_pd(kLeere, [] {
     notizbox().setText(QString());
     ungeladene_notizdatei().clear();
+    notizstand() = {};
   });
   schritt_pd(kLeere, [&] { f->sta_linie->setPanelText(1, QString(QLatin1String(""))); });
   wird_gefuellt = false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "datastore/DB_Interface.h"
+#include "datastore/sperrmeldung.h"
 #include "support/ShowErrMsg.h"
 #include "findings/datum.h"
 #include "findings/patientendaten.h"
@@ -220,6 +221,10 @@ void lege_folgeuntersuchung_an() {
     // A 16th follow-up would be stored as time point 16, which reads as 0.
     platform::msgBox(QStringLiteral("Es sind höchstens 15 Folgeuntersuchungen möglich."),
                      platform::MsgButtons::OK, platform::MsgIcon::None, platform::appTitle());
+    return;
+  }
+  if (!db.darf_schreiben()) {
+    zeige_sperrmeldung(platform::appTitle());
     return;
   }
   const QByteArray puffer = db.hole_buffer(P);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "datastore/DB_Interface.h"
+#include "datastore/sperrmeldung.h"
 #include "findings/befund.h"
 #include "findings/patientendaten.h"
 #include "findings/patientenliste.h"
@@ -121,6 +122,26 @@ void frmLogin::cmdOK_Click() {
     });
     return;
   }
+  // The window stays usable while the dialog is open: another patient may be current now.
+  bool derselbe = false;
+  schritt(label, [&] { derselbe = satz_ && *satz_ == aktueller_satz(); });
+  if (!derselbe) {
+    schritt(label, [] {
+      platform::msgBox(QStringLiteral("Inzwischen wurde ein anderer Patient gewählt. Es wurde "
+                                      "nichts gelöscht."),
+                       platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
+                       platform::appTitle());
+    });
+    schritt(label, [] { entladen(); });
+    return;
+  }
+  bool gesperrt = false;
+  schritt(label, [&] { gesperrt = !datenbank().darf_schreiben(); });
+  if (gesperrt) {
+    schritt(label, [] { zeige_sperrmeldung(platform::appTitle()); });
+    schritt(label, [] { entladen(); });
+    return;
+  }
   bool geloescht = false;
   schritt(label, [&] { geloescht = datenbank().loesche_aktuellen_satz_vollstaendig(); });
   if (geloescht) {
@@ -128,9 +149,26 @@ void frmLogin::cmdOK_Click() {
     // patient back into the freed set. Show the freed set instead.
     schritt(label, [] { fuelle_patientendaten(); });
     schritt(label, [] { fuelle_befund(); });
+  } else {
+    schritt(label, [] {
+      platform::msgBox(QStringLiteral("Der Datensatz konnte nicht gelöscht werden."),
+                       platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
+                       platform::appTitle());
+    });
   }
   schritt(label, [] { fuelle_patientenbox(); });
   schritt(label, [] { entladen(); });
+}
+
+frmLogin::Satz frmLogin::aktueller_satz() {
+  DB_Interface& db = datenbank();
+  return {db.hole_datum(QStringLiteral("PERSON"), QStringLiteral("DATNUMMER")),
+          db.tabelle(QStringLiteral("PERSON"))->RecordNumber()};
+}
+
+void frmLogin::merke_satz() {
+  satz_.reset();
+  schritt(kForm + QStringLiteral("merke_satz"), [this] { satz_ = aktueller_satz(); });
 }
 
 void frmLogin::cmdCANCEL_Click() {
@@ -141,6 +179,7 @@ void frmLogin::reject() { cmdCANCEL_Click(); }
 
 void zeige_loeschdialog() {
   frmLogin& f = frmLogin::instanz();
+  f.merke_satz();
   f.show();
   f.raise();
   f.activateWindow();

@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
 #include <QString>
+#include <cstdint>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -27,8 +29,11 @@ class frmLogin : public QDialog {
   QPushButton* cmdOK;
   QPushButton* cmdCancel;
 
-  // The right password deletes the current record set completely and refills the patient box;
-  // a wrong one is answered with a message and selected for the next try.
+  // The record set the warnings were confirmed for: the one current now.
+  void merke_satz();
+  // The right password deletes the remembered record set completely and refills the patient
+  // box, as long as that set is still the current one; a wrong one is answered with a message
+  // and selected for the next try.
   void cmdOK_Click();
   void cmdCANCEL_Click();
 
@@ -37,7 +42,15 @@ class frmLogin : public QDialog {
 
  private:
   explicit frmLogin(QWidget* owner);
+
+  struct Satz {
+    QString datnummer;
+    int32_t personsatz = 0;
+    bool operator==(const Satz&) const = default;
+  };
+  static Satz aktueller_satz();
+  std::optional<Satz> satz_;
 };
 
-// Shows the password dialog modeless.
+// Shows the password dialog modeless for the current record set.
 void zeige_loeschdialog();

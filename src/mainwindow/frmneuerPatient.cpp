@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "datastore/DB_Interface.h"
+#include "datastore/sperrmeldung.h"
 #include "findings/patientendaten.h"
 #include "findings/patientenliste.h"
 #include "mainwindow/form/frmHaupt.h"
@@ -249,13 +250,16 @@ void frmneuerPatient::cmdNPOK_Click() {
   frmHaupt* f = fhauptform;
   // Where to go back to when no free set can be made: the search for one moves PERSON.
   schritt(label, [] { merke_satznummern(); });
+  bool gesperrt = false;
+  schritt(label, [&] { gesperrt = !datenbank().darf_schreiben(); });
   bool frei = false;
-  schritt(label, [&] { frei = datenbank().setze_auf_leeren_datensatz(); });
+  if (!gesperrt) schritt(label, [&] { frei = datenbank().setze_auf_leeren_datensatz(); });
   if (!frei) {
     // The tables still belong to the patient on screen: the new values must not reach them.
     // The dialog keeps them for another try.
     schritt(label, [] { gehe_zu_gemerkten_saetzen(); });
     schritt(label, [this] { hide(); });
+    if (gesperrt) schritt(label, [] { zeige_sperrmeldung(platform::appTitle()); });
     schritt(label, [f] { f->cmdfocus_Click(); });
     return;
   }

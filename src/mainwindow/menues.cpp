@@ -9,6 +9,7 @@
 #include "datastore/DB_Interface.h"
 #include "datastore/frmDatenbankpfad.h"
 #include "datastore/frmloesch_semaphore.h"
+#include "datastore/sperrmeldung.h"
 #include "findings/hilfe.h"
 #include "findings/patientenliste.h"
 #include "mainwindow/form/frmHaupt.h"
@@ -131,9 +132,7 @@ void frmHaupt::mnuspeichern_Click() {
       platform::msgBox(QStringLiteral("Die Patienten- und Befunddaten sind gespeichert!"),
                        MsgButtons::OK, MsgIcon::Information, QStringLiteral("Daten speichern"));
     } else {
-      platform::msgBox(QStringLiteral("Die Datenbanken sind gesperrt, bitte beenden Sie erst die "
-                                      "weitere Instanz. Speichern neuer Werte ist nicht möglich."),
-                       MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Daten speichern"));
+      zeige_sperrmeldung(QStringLiteral("Daten speichern"));
     }
   });
 }

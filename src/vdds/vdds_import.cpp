@@ -141,10 +141,15 @@ bool lies_vdds_patientendatei(const QString& datei) {
 }
 
 bool suche_patnr(const QString& patnr) {
-  const QString gesucht = trimme_blanks(patnr);
+  DB_Interface& db = datenbank();
+  QString gesucht = trimme_blanks(patnr);
+  // Stored cut to the field's width: a longer number is found by what the field holds.
+  if (dbases* p = db.tabelle(P)) {
+    const int breite = p->FieldLength(p->feldnummer(QStringLiteral("PATNR")));
+    if (breite > 0 && gesucht.size() > breite) gesucht = trimme_blanks(gesucht.left(breite));
+  }
   // An empty number would pick the first patient stored without one.
   if (gesucht.isEmpty()) return false;
-  DB_Interface& db = datenbank();
   db.speichere_satzzeiger();
   db.erster_satz(P);
   const int32_t n = db.anzahl_datensaetze(P);

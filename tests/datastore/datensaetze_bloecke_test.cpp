@@ -86,6 +86,10 @@ TEST_F(DatensaetzeBloeckeTest, AlignmentAndWalkBackReachTheLastBlock) {
   EXPECT_EQ(db->hole_buffer(C2), auf_platte(pfad("cmddat2.fct"), kSaetze));
 
   // A set the findings tables lack is appended behind their last block.
+  dbases* p = db->tabelle(P);
+  p->Go(-5);
+  p->WriteData("DATNUMMER", QString::number(kSaetze + 7));
+  p->UpDate();
   EXPECT_TRUE(db->synchronisiere_datenbanken(kSaetze + 7));
   for (const QString& t : {C1, C2}) {
     EXPECT_EQ(anzahl_auf_platte(pfad(t.toLower() + ".fct")), kSaetze + 1);

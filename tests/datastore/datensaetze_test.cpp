@@ -1,4 +1,7 @@
 #include <QFileInfo>
+#include <algorithm>
+#include <array>
+#include <map>
 
 #include "datastore_fixture.h"
 
@@ -235,4 +238,86 @@ TEST_F(DatensaetzeTest, CompleteDeletionBlanksTheSetAndKeepsItsRecords) {
   ASSERT_TRUE(db->setze_auf_leeren_datensatz());
   EXPECT_EQ(db->tabelle(P)->RecordNumber(), 2);
   EXPECT_EQ(db->anzahl_datensaetze(P), 3);
+}
+
+// Tables a killed copy can leave behind: PERSON, CMDDAT1 and CMDDAT2 with different sets.
+// Neither a new nor a reused set takes over a record of a living patient or a findings record
+// without a PERSON record, and aligning on a number PERSON lacks appends nothing.
+TEST_F(DatensaetzeTest, InconsistentTablesNeverLendAnotherPatientsRecords) {
+  using Zeilen = std::vector<QStringList>;
+  struct Fall {
+    const char* name;
+    Zeilen person, c1, c2;        // PERSON: DATNUMMER, NACHNAME, VORNAME, SERNR, PATNR
+    int32_t ausrichten;           // 0: ask for a free set; else align on this number
+    QString nummer;               // the set made current by the request
+    std::vector<std::pair<QString, int>> frei;  // records (1-based) that belong to it
+    std::array<int, 3> anzahl;    // record counts afterwards
+  };
+  const Zeilen zwei = {{"1", "Albers", "Anna", "0"}, {"2", "Berg", "Bernd", "0"}};
+  const Zeilen c1_waisen = {{"1", "a.rtf"}, {"2", "b.rtf"}, {"3", "waise3.rtf"}, {"5", "w5.rtf"}};
+  const Zeilen c2_waisen = {{"1", "J", "J"}, {"2", "J", "N"}, {"5", "N", "J"}};
+  const Fall faelle[] = {
+      {"free set carrying a living patient's number",
+       {{"1", "Albers", "Anna", "0"}, {"1", "Neuer_Patient", "", "0"}, {"2", "Berg", "Bernd"}},
+       {{"1", "a.rtf"}, {"2", "b.rtf"}}, {{"1", "J", "J"}, {"2", "J", "N"}}, 0, "3",
+       {{P, 4}, {C1, 3}, {C2, 3}}, {4, 3, 3}},
+      {"a later free set of its own is taken",
+       {{"1", "Albers", "Anna", "0"}, {"1", "Neuer_Patient", "", "0"}, {"2", "", "", "0"}},
+       {{"1", "a.rtf"}, {"2", "frei.rtf"}}, {{"1", "J", "J"}, {"2", "J", "N"}}, 0, "2",
+       {{P, 3}, {C1, 2}, {C2, 2}}, {3, 2, 2}},
+      {"findings records above PERSON's highest number", zwei, c1_waisen, c2_waisen, 0, "6",
+       {{P, 3}, {C1, 5}, {C2, 4}}, {3, 5, 4}},
+      {"free record without a number beside findings records without PERSON",
+       {{"1", "Albers", "Anna", "0"}, {"", "", "", ""}}, {{"1", "a.rtf"}, {"2", "waise.rtf"}},
+       {{"1", "J", "J"}, {"2", "N", "J"}}, 0, "3", {{P, 2}, {C1, 3}, {C2, 3}}, {2, 3, 3}},
+      {"handed-over patient without names",
+       {{"1", "Albers", "Anna", "0"}, {"2", "", "", "0", "8001"}},
+       {{"1", "a.rtf"}, {"2", "v.rtf"}}, {{"1", "J", "J"}, {"2", "J", "J"}}, 0, "3",
+       {{P, 3}, {C1, 3}, {C2, 3}}, {3, 3, 3}},
+      {"align on a number only findings records carry", zwei, c1_waisen, c2_waisen, 3, "", {},
+       {2, 4, 3}},
+      {"align on a number no table holds", zwei, c1_waisen, c2_waisen, 9, "", {}, {2, 4, 3}},
+  };
+  // The records of a table file, read from its bytes.
+  const auto saetze = [this](const QString& t) {
+    const QByteArray b = lies(pfad(t.toLower() + ".fct"));
+    const int kopf = quint8(b[8]) | quint8(b[9]) << 8, laenge = quint8(b[10]) | quint8(b[11]) << 8;
+    std::vector<QByteArray> s;
+    for (qsizetype at = kopf; at + laenge <= b.size(); at += laenge) s.push_back(b.mid(at, laenge));
+    return s;
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    TableBuilder p, c1 = cmddat1(), c2 = cmddat2();
+    p.field("DATNUMMER", 10).field("NACHNAME", 40).field("VORNAME", 40).field("SERNR", 2)
+        .field("PATNR", 20);
+    for (const QStringList& z : f.person) p.record(z);
+    for (const QStringList& z : f.c1) c1.record(z);
+    for (const QStringList& z : f.c2) c2.record(z);
+    schreibe_tabellen(p, c1, c2);
+    neu();
+    sperre_meine();
+    std::map<QString, std::vector<QByteArray>> vorher;
+    for (const QString& t : {P, C1, C2}) vorher[t] = saetze(t);
+
+    if (f.ausrichten == 0) {
+      ASSERT_TRUE(db->setze_auf_leeren_datensatz());
+      for (const auto& [t, satz] : f.frei) {
+        EXPECT_EQ(db->tabelle(t)->RecordNumber(), satz) << t.toStdString();
+        EXPECT_EQ(nummer(t), f.nummer) << t.toStdString();
+      }
+    } else {
+      db->synchronisiere_datenbanken(f.ausrichten);
+    }
+    for (int k = 0; k < 3; ++k) {
+      const QString t = std::array{P, C1, C2}[size_t(k)];
+      const auto nachher = saetze(t);
+      ASSERT_EQ(int(nachher.size()), f.anzahl[size_t(k)]) << t.toStdString();
+      for (size_t i = 0; i < vorher[t].size(); ++i) {
+        const bool eigen = std::find(f.frei.begin(), f.frei.end(),
+                                     std::pair<QString, int>{t, int(i) + 1}) != f.frei.end();
+        if (!eigen) EXPECT_EQ(nachher[i], vorher[t][i]) << t.toStdString() << " record " << i + 1;
+      }
+    }
+  }
 }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "datastore/DB_Interface.h"
+#include "datastore/sperrmeldung.h"
 #include "findings/befund.h"
 #include "findings/patientendaten.h"
 #include "fixtures/gui_harness.h"
@@ -193,11 +194,15 @@ TEST_F(FolgeuntersuchungTest, RefusedFromTimePointFifteen) {
   EXPECT_EQ(satzstand(), QStringLiteral("1/1/1"));
 }
 
-TEST_F(FolgeuntersuchungTest, WritesNothingWhileAnotherCopyHoldsTheLock) {
+TEST_F(FolgeuntersuchungTest, WritesNothingWhileAnotherCopyHoldsTheLockAndSaysSo) {
   starte(QStringLiteral("3"));
   const QByteArray vorher = dateien();
   erlaubeSchreiben(false);
+  boxen.answer(platform::MsgResult::OK);
   klick(f->cmd_folgeruntersuchung);
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  EXPECT_EQ(boxen.requests()[0].text, sperrmeldung());
+  EXPECT_EQ(boxen.requests()[0].icon, platform::MsgIcon::Exclamation);
   EXPECT_EQ(dateien(), vorher);
   EXPECT_EQ(satzstand(), QStringLiteral("1/1/1"));
   EXPECT_EQ(f->cbopatienten->currentText(), QStringLiteral("Meier, Hans (03)"));

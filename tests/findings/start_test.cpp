@@ -23,9 +23,11 @@
 #include "datastore/semaphore.h"
 #include "findings/start.h"
 #include "fixtures/gui_harness.h"
+#include "fixtures/sperrhalter.h"
 #include "fixtures/table_builder.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "mainwindow/frmSplash.h"
+#include "mainwindow/frmneuerPatient.h"
 #include "mainwindow/hauptform_laden.h"
 #include "platform/instance.h"
 #include "platform/settings.h"
@@ -36,24 +38,6 @@
 #include "vdds/vdds_ini.h"
 
 namespace {
-
-// Holds a lock file from another process, as another copy of the program does.
-class Sperrhalter {
- public:
-  explicit Sperrhalter(const QString& datei) {
-    p_.start(QStringLiteral("/usr/bin/python3"),
-             {QStringLiteral(TRELVANO_SOURCE_DIR "/tests/fixtures/lock_holder.py"), datei});
-    EXPECT_TRUE(p_.waitForReadyRead(10000));
-    EXPECT_EQ(p_.readAll().trimmed(), "gesperrt");
-  }
-  ~Sperrhalter() {
-    p_.kill();
-    p_.waitForFinished(5000);
-  }
-
- private:
-  QProcess p_;
-};
 
 // The findings of a set as stored: the present items' yes fields "J", the others "N".
 std::array<QString, 12> befund(std::initializer_list<int> vorhanden) {
@@ -245,6 +229,52 @@ TEST_F(Start, HandedOverPatientIsShownAndATickChangesOnlyItsFindings) {
   EXPECT_EQ(nachher[1]["DATNUMMER"], "3");
   EXPECT_EQ(nachher[1]["T1341"], "J");
   EXPECT_EQ(nachher[1]["T1351"], "J");
+}
+
+// A practice program may hand over a patient by number alone. The set it gets has blank
+// names but is a patient all the same: the next new patient must not take it over.
+TEST_F(Start, APatientHandedOverWithoutNamesKeepsItsFindingsWhenANewPatientComes) {
+  drei_patienten();
+  const QString datei = programmordner() + "/patient.ini";
+  QFile f(datei);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("[Patient]\r\nPATID=8001\r\n");
+  f.close();
+  setze_kommandozeile(QStringList{datei});
+
+  ASSERT_TRUE(Main(0));
+
+  ASSERT_EQ(datenbank().hole_datum("PERSON", "Patnr"), "8001");
+  const QString nummer = datenbank().hole_datum("PERSON", "Datnummer");
+  fhauptform->mstmenu->setCurrentIndex(1);
+  klick(fhauptform->chkmnu[0]);
+  klick(fhauptform->chkmnu[4]);
+  auto befund_von = [&] {
+    for (const auto& r : lies("cmddat2.fct"))
+      if (r["DATNUMMER"] == nummer) return r;
+    return QMap<QString, QString>();
+  };
+  const auto angehakt = befund_von();
+  ASSERT_EQ(angehakt["T1341"], "J");
+  ASSERT_EQ(angehakt["T1349"], "J");
+
+  dialoge.then([](QDialog& d) {
+    auto* np = qobject_cast<frmneuerPatient*>(&d);
+    ASSERT_NE(np, nullptr) << d.windowTitle().toStdString();
+    np->txt_npvorname->setText("Erika");
+    np->txt_npnachname->setText("Meier");
+    klick(np->cmdNPOK);
+  });
+  klick(fhauptform->cmd_neuer_patient);
+  warte();
+
+  EXPECT_EQ(befund_von(), angehakt);
+  const auto person = lies("person.fct");
+  ASSERT_EQ(person.size(), 5u);
+  EXPECT_EQ(person[3]["PATNR"], "8001");
+  EXPECT_EQ(person[3]["DATNUMMER"], nummer);
+  EXPECT_EQ(person[4]["NACHNAME"], "Meier");
+  EXPECT_NE(person[4]["DATNUMMER"], nummer);
 }
 
 // PERSON record 1 has no findings records: they are added when this copy may write; otherwise

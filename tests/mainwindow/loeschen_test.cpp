@@ -8,13 +8,17 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <optional>
 
 #include "datastore/DB_Interface.h"
+#include "datastore/sperrmeldung.h"
 #include "findings/befund.h"
 #include "findings/patientendaten.h"
 #include "findings/patientenliste.h"
 #include "fixtures/gui_harness.h"
+#include "fixtures/sperrhalter.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "mainwindow/frmLogin.h"
 #include "platform/settings.h"
@@ -46,6 +50,13 @@ class LoeschenTest : public GuiHarness {
     frmLogin::entladen();
     platform::setSettingsFolder(QString());
     GuiHarness::TearDown();
+    andere_kopie_.reset();  // only now: this copy must not take the lock while it ends
+  }
+
+  // From now on another copy holds the real lock file.
+  void andereKopieSperrt() {
+    andere_kopie_.emplace(datenordner() + "sem.fct");
+    setze_sperrtest();
   }
 
   // Albers (1), Meier (2), Zander (3); Meier is the current patient.
@@ -78,7 +89,26 @@ class LoeschenTest : public GuiHarness {
     for (QChar c : text) taste(0, Qt::NoModifier, QString(c));
   }
 
+  // Picks a row of the patient box's list with the mouse, as the user does.
+  static void waehle(frmHaupt* f, int zeile) {
+    fokus(f->cmd_folgeruntersuchung);
+    fokus(f->cbopatienten);
+    QAbstractItemView* liste = f->cbopatienten->view();
+    ASSERT_TRUE(liste->isVisible());
+    warte(QApplication::doubleClickInterval() + 50);
+    QWidget* flaeche = liste->viewport();
+    const QPoint p = liste->visualRect(liste->model()->index(zeile, 0)).center();
+    QMouseEvent druck(QEvent::MouseButtonPress, p, flaeche->mapToGlobal(p), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(flaeche, &druck);
+    QMouseEvent los(QEvent::MouseButtonRelease, p, flaeche->mapToGlobal(p), Qt::LeftButton,
+                    Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(flaeche, &los);
+    warte();
+  }
+
   QTemporaryDir einstellungen_;
+  std::optional<Sperrhalter> andere_kopie_;
 };
 
 TEST_F(LoeschenTest, TheWarningsComeFirstAndCancelInEitherStops) {
@@ -213,23 +243,69 @@ TEST_F(LoeschenTest, AbbrechenDeletesNothing) {
   EXPECT_EQ(eintraege(f->cbopatienten), QStringList({"Albers, Jan", "Meier, Eva", "Zander, Uwe"}));
 }
 
-TEST_F(LoeschenTest, LockHeldElsewhereLeavesTheFilesByteIdentical) {
+TEST_F(LoeschenTest, LockHeldElsewhereIsSaidAndLeavesTheFilesByteIdentical) {
   frmHaupt* f = starte();
   const QByteArray vorher = alleTabellen();
-  erlaubeSchreiben(false);
+  andereKopieSperrt();
   frmLogin* d = oeffneDialog(f);
+  ASSERT_NE(d, nullptr);
+  fokus(d->txtPassword);
+  tippe("Kolbex");
+  boxen.answer(MsgResult::OK);
+  klick(d->cmdOK);
+  warte();
+  EXPECT_TRUE(alleTabellen() == vorher);
+  EXPECT_EQ(frmLogin::geladen(), nullptr);
+  ASSERT_EQ(boxen.requests().size(), 3u);
+  const auto& box = boxen.requests()[2];
+  EXPECT_EQ(box.text, sperrmeldung());
+  EXPECT_EQ(box.text, "Die Datenbanken sind gesperrt, bitte beenden Sie erst die weitere "
+                      "Instanz. Speichern neuer Werte ist nicht möglich.");
+  EXPECT_EQ(box.title, "Trelvano");
+  EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);
+  // Nothing claims a deletion: the patient is still listed and shown.
+  EXPECT_EQ(eintraege(f->cbopatienten), QStringList({"Albers, Jan", "Meier, Eva", "Zander, Uwe"}));
+  EXPECT_EQ(f->cbopatienten->currentText(), "Meier, Eva");
+  EXPECT_EQ(f->txt_nachname->text(), "Meier");
+}
+
+TEST_F(LoeschenTest, OnlyThePatientTheWarningsWereConfirmedForIsDeleted) {
+  frmHaupt* f = starte();
+  const QByteArray vorher = alleTabellen();
+  // Confirmed for Meier; then Albers is picked in the window while the dialog stands open.
+  frmLogin* d = oeffneDialog(f);
+  ASSERT_NE(d, nullptr);
+  waehle(f, 0);
+  ASSERT_EQ(f->txt_nachname->text(), "Albers");
+  fokus(d->txtPassword);
+  tippe("Kolbex");
+  boxen.answer(MsgResult::OK);
+  klick(d->cmdOK);
+  warte();
+  EXPECT_TRUE(alleTabellen() == vorher) << "table files changed";
+  EXPECT_EQ(frmLogin::geladen(), nullptr);
+  ASSERT_EQ(boxen.requests().size(), 3u);
+  EXPECT_EQ(boxen.requests()[2].text,
+            "Inzwischen wurde ein anderer Patient gewählt. Es wurde nichts gelöscht.");
+  EXPECT_EQ(f->txt_nachname->text(), "Albers");
+
+  // Confirmed for Albers: Albers alone goes.
+  d = oeffneDialog(f);
   ASSERT_NE(d, nullptr);
   fokus(d->txtPassword);
   tippe("Kolbex");
   klick(d->cmdOK);
   warte();
-  EXPECT_TRUE(alleTabellen() == vorher);
   EXPECT_EQ(frmLogin::geladen(), nullptr);
-  // Nothing claims a deletion: the patient is still listed and shown.
-  EXPECT_EQ(eintraege(f->cbopatienten), QStringList({"Albers, Jan", "Meier, Eva", "Zander, Uwe"}));
-  EXPECT_EQ(f->cbopatienten->currentText(), "Meier, Eva");
-  EXPECT_EQ(f->txt_nachname->text(), "Meier");
-  EXPECT_EQ(boxen.requests().size(), 2u);
+  const auto person = lies("person.fct"), cmddat2 = lies("cmddat2.fct");
+  ASSERT_EQ(person.size(), 3u);
+  EXPECT_EQ(person[0]["NACHNAME"], "Neuer_Patient");
+  EXPECT_EQ(cmddat2[0]["T1341"], "");
+  EXPECT_EQ(person[1]["NACHNAME"], "Meier");
+  EXPECT_EQ(person[1]["VORNAME"], "Eva");
+  EXPECT_EQ(cmddat2[1]["T1341"], "J");
+  EXPECT_EQ(lies("cmddat1.fct")[1]["TWWW11"], "Meier");
+  EXPECT_EQ(eintraege(f->cbopatienten), QStringList({"Meier, Eva", "Zander, Uwe"}));
 }
 
 TEST_F(LoeschenTest, ThePasswordComesFromTheSettingsStore) {

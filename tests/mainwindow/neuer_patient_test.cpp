@@ -9,14 +9,19 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <optional>
 
 #include "datastore/DB_Interface.h"
+#include "datastore/sperrmeldung.h"
 #include "findings/datum.h"
 #include "findings/patientendaten.h"
 #include "findings/patientenliste.h"
+#include "fixtures/dateien.h"
 #include "fixtures/gui_harness.h"
+#include "fixtures/sperrhalter.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "mainwindow/frmneuerPatient.h"
+#include "platform/events.h"
 #include "support/frmError.h"
 
 namespace {
@@ -33,6 +38,17 @@ Satz satz(const QString& nr, const QString& nachname, const QString& vorname) {
 
 class NeuerPatientTest : public GuiHarness {
  protected:
+  void TearDown() override {
+    GuiHarness::TearDown();
+    andere_kopie_.reset();  // only now: this copy must not take the lock while it ends
+  }
+
+  // From now on another copy holds the real lock file.
+  void andereKopieSperrt() {
+    andere_kopie_.emplace(datenordner() + "sem.fct");
+    setze_sperrtest();
+  }
+
   // The window as the start-up leaves it: first patient loaded, patient box filled.
   frmHaupt* starte(const std::vector<Satz>& saetze) {
     schreibeTabellen(saetze);
@@ -63,6 +79,17 @@ class NeuerPatientTest : public GuiHarness {
     klick(f->cmd_neuer_patient);
     warte();
   }
+
+  // Types both names and presses OK, the dates left at their defaults.
+  void legeAn(frmHaupt* f, const QString& vorname, const QString& nachname) {
+    neuerPatient(f, [&](frmneuerPatient& d) {
+      tippe(d.txt_npvorname, vorname);
+      tippe(d.txt_npnachname, nachname);
+      klick(d.cmdNPOK);
+    });
+  }
+
+  std::optional<Sperrhalter> andere_kopie_;
 };
 
 TEST_F(NeuerPatientTest, YearListsReachTheCurrentYear) {
@@ -271,19 +298,97 @@ TEST_F(NeuerPatientTest, NoFreeSetMeansTheCurrentPatientStaysUntouched) {
   EXPECT_EQ(frmneuerPatient::geladen()->txt_npnachname->text(), "Meier");
 }
 
-TEST_F(NeuerPatientTest, LockHeldElsewhereWritesNothing) {
-  frmHaupt* f = starte({satz("1", "Albers", "Jan")});
+TEST_F(NeuerPatientTest, LockHeldElsewhereIsSaidAndWritesNothing) {
+  frmHaupt* f = starte({satz("1", "Albers", "Jan"), satz("2", "Neuer_Patient", "")});
   const QByteArray vorher = alleTabellen();
-  erlaubeSchreiben(false);
-  neuerPatient(f, [](frmneuerPatient& d) {
-    tippe(d.txt_npvorname, "Erika");
-    tippe(d.txt_npnachname, "Meier");
-    klick(d.cmdNPOK);
-  });
+  andereKopieSperrt();
+  boxen.answer(platform::MsgResult::OK);
+  legeAn(f, "Erika", "Meier");
   EXPECT_TRUE(alleTabellen() == vorher) << "table files changed";
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  const auto& box = boxen.requests()[0];
+  EXPECT_EQ(box.text, sperrmeldung());
+  EXPECT_EQ(box.title, "Trelvano");
+  EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);
   EXPECT_EQ(f->txt_nachname->text(), "Albers");
   EXPECT_EQ(f->cbopatienten->currentText(), "Albers, Jan");
-  EXPECT_EQ(boxen.requests().size(), 0u);
+  // Hidden with the typed values, for another try.
+  ASSERT_NE(frmneuerPatient::geladen(), nullptr);
+  EXPECT_EQ(frmneuerPatient::geladen()->txt_npnachname->text(), "Meier");
+}
+
+// Twins seen on one day share the notes file of their surname and dates; a new patient (or
+// a surname edited into that name) takes it over, it never empties it.
+TEST_F(NeuerPatientTest, ANewPatientNeverWipesAnotherPatientsNotes) {
+  // The dialog's default dates: born 1 January 1959, seen 1 January 2004.
+  Satz muster = satz("1", "Muster", "Jan");
+  muster.gebdatum = "01011959";
+  muster.untdatum = "01012004";
+  Satz berg = muster;
+  berg.datnummer = "2";
+  berg.nachname = "Berg";
+  const QString musterdatei = datenordner() + "Muster1959010120040101.rtf";
+  const QString bergdatei = datenordner() + "Berg1959010120040101.rtf";
+  const QByteArray notizen =
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 "
+      "Knacken im linken Kiefergelenk seit M\\'e4rz, nachts Zahnpressen.\\par}";
+  ASSERT_TRUE(schreibe_dateiinhalt(musterdatei, notizen));
+  ASSERT_TRUE(schreibe_dateiinhalt(bergdatei, "{\\rtf1\\ansi Bergs eigene Notizen\\par}"));
+  const QByteArray bergs = dateiinhalt(bergdatei);
+  frmHaupt* f = starte({muster, berg});
+  ASSERT_TRUE(f->txtnotizen->text().contains("Kiefergelenk"));
+
+  legeAn(f, "Eva", "Muster");
+  EXPECT_EQ(dateiinhalt(musterdatei), notizen);
+  const auto person = lies("person.fct");
+  ASSERT_EQ(person.size(), 3u);
+  EXPECT_EQ(person[2]["VORNAME"], "Eva");
+  EXPECT_EQ(f->cbopatienten->currentText(), "Muster, Eva");
+  EXPECT_TRUE(f->txtnotizen->text().contains("Kiefergelenk")) << "the shared notes are shown";
+
+  // Berg's surname edited into Muster: neither notes file changes.
+  platform::setComboText(f->cbopatienten, "Berg, Jan");
+  f->cmd_OK_Click();
+  ASSERT_EQ(f->txt_nachname->text(), "Berg");
+  ASSERT_TRUE(f->txtnotizen->text().contains("Bergs eigene"));
+  fokus(f->txt_nachname);
+  f->txt_nachname->selectAll();
+  for (QChar c : QString("Muster")) taste(0, Qt::NoModifier, QString(c));
+  fokus(f->txt_ort);
+  EXPECT_EQ(lies("person.fct")[1]["NACHNAME"], "Muster");
+  EXPECT_EQ(dateiinhalt(musterdatei), notizen);
+  EXPECT_EQ(dateiinhalt(bergdatei), bergs);
+  EXPECT_TRUE(f->txtnotizen->text().contains("Kiefergelenk"));
+}
+
+// A free set whose number a living patient carries too (a killed copy can leave such tables)
+// is not reused: its findings records are the living patient's.
+TEST_F(NeuerPatientTest, AFreeSetSharingALivingPatientsNumberIsNotReused) {
+  Satz albers = satz("1", "Albers", "Jan");
+  albers.twww11 = "Albers.rtf";
+  frmHaupt* f = starte({albers, satz("1", "Neuer_Patient", ""), satz("2", "Zander", "Uwe")});
+  // Record k (0-based) of a table file as its bytes.
+  auto satzbytes = [this](const char* datei, int k) {
+    const QByteArray b = bytes(datei);
+    const int kopf = quint8(b[8]) | quint8(b[9]) << 8, laenge = quint8(b[10]) | quint8(b[11]) << 8;
+    return b.mid(kopf + k * laenge, laenge);
+  };
+  const QByteArray albers1 = satzbytes("cmddat1.fct", 0), albers2 = satzbytes("cmddat2.fct", 0);
+  legeAn(f, "Erika", "Meier");
+  const auto person = lies("person.fct");
+  ASSERT_EQ(person.size(), 4u);
+  EXPECT_EQ(person[1]["NACHNAME"], "Neuer_Patient");
+  EXPECT_EQ(person[3]["NACHNAME"], "Meier");
+  EXPECT_EQ(person[3]["DATNUMMER"], "3");
+  // Albers' findings records are untouched; the new set's are appended.
+  EXPECT_EQ(satzbytes("cmddat1.fct", 0), albers1);
+  EXPECT_EQ(satzbytes("cmddat2.fct", 0), albers2);
+  const auto c1 = lies("cmddat1.fct"), c2 = lies("cmddat2.fct");
+  ASSERT_EQ(c1.size(), 4u);
+  EXPECT_EQ(c1[0]["TWWW11"], "Albers.rtf");
+  EXPECT_EQ(c2[0]["T1341"], "J");
+  EXPECT_EQ(c2[3]["DATNUMMER"], "3");
+  EXPECT_EQ(f->cbopatienten->currentText(), "Meier, Erika");
 }
 
 }  // namespace

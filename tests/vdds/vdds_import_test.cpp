@@ -175,6 +175,22 @@ TEST_F(VddsImport, NewPatientIsStoredFromTheFileAndTakenOnlyOnce) {
   EXPECT_EQ(inhalt(datei), quittung);
 }
 
+TEST_F(VddsImport, APatidLongerThanTheFieldIsFoundAgain) {
+  // PATNR holds 10 characters here; the number is stored cut to them.
+  const QString datei = vddsdatei("lang.ini", patientendatei("PX-2026-00000000000012345"));
+  const size_t vorher = lies("person.fct").size();
+  EXPECT_EQ(uebernimm({datei}), QStringLiteral("Müller, Hans"));
+  ASSERT_EQ(lies("person.fct").size(), vorher + 1);
+  EXPECT_EQ(lies("person.fct").back()["PATNR"], "PX-2026-00");
+  const QByteArray danach = tabellen();
+
+  vdds_ini = cIniFile();
+  datenbank().erster_satz(P);
+  EXPECT_EQ(uebernimm({datei}), QStringLiteral("Müller, Hans"));
+  EXPECT_EQ(tabellen(), danach) << "the second start added another copy of the patient";
+  EXPECT_EQ(datenbank().hole_datum(P, "Datnummer"), "4");
+}
+
 TEST_F(VddsImport, SexGivesTheSalutation) {
   int patid = 5000;
   for (const auto& [sex, anrede] : {std::pair<QByteArray, QString>{"M", "Herr"}, {"m", "Herr"},
