@@ -127,7 +127,7 @@ bool hole_dbpfad_datei(QString& pfad) {
     if (!dateivorhanden(zeiger)) return;
     if (!lies_zeigerwert(lies_datei(zeiger), pfad)) platform::throwError(62);
     pathcomplete(pfad);
-    ergebnis = dateivorhanden(pfad + QStringLiteral("person.fct"));
+    ergebnis = dateivorhanden(datei_im_ordner(pfad, QStringLiteral("person.fct")));
   });
   return ergebnis;
 }
@@ -212,7 +212,8 @@ void setze_archivattribut() {
   try {
     const QString ordner = pathcomplete(dbpfad);
     for (const QString& name : kTabellen) {
-      const QByteArray datei = QFile::encodeName(ordner + name + QStringLiteral(".fct"));
+      const QByteArray datei =
+          QFile::encodeName(datei_im_ordner(ordner, name + QStringLiteral(".fct")));
       struct stat st {};
       if (::stat(datei.constData(), &st) == 0 && S_ISREG(st.st_mode))
         (void)::chmod(datei.constData(), (st.st_mode & 07777) | 0660);
@@ -226,7 +227,8 @@ void komplettiere_datenbanken() {
   schritt(l, [] { setze_archivattribut(); });
   for (const QString& name : kTabellen) {
     schritt(l, [&] {
-      const QString ziel = pathcomplete(dbpfad) + name + QStringLiteral(".fct");
+      // A table of any letter case counts; only then is the lower-case name created.
+      const QString ziel = datei_im_ordner(pathcomplete(dbpfad), name + QStringLiteral(".fct"));
       if (dateivorhanden(ziel)) return;
       const QString quelle = programmordner() + name + QStringLiteral(".fct");
       // The copy's own failures carry the copy's label, as the plain copy helper's do.

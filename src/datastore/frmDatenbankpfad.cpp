@@ -184,7 +184,7 @@ void frmDatenbankpfad::setze_laufwerk(const QString& wurzel) {
 void frmDatenbankpfad::Form_Load() {
   QString pfad;
   QString ordner;
-  if (lies_dbpfad_zeiger(pfad) && dateivorhanden(pfad + QStringLiteral("person.fct"))) {
+  if (lies_dbpfad_zeiger(pfad) && dateivorhanden(datei_im_ordner(pfad, QStringLiteral("person.fct")))) {
     ordner = nurpfad(pfad);
   } else {
     ordner = nurpfad(platform::programFolder());
@@ -205,7 +205,7 @@ void frmDatenbankpfad::dirbox_Change() {
   const QStringList dateien = QDir(ordner).entryList({QStringLiteral("p*.fct")}, QDir::Files,
                                                      QDir::Name | QDir::IgnoreCase);
   filebox->addItems(dateien);
-  const QString person = ordner + QStringLiteral("person.fct");
+  const QString person = datei_im_ordner(ordner, QStringLiteral("person.fct"));
   lblPfadname->setText(dateivorhanden(person) ? person : QStringLiteral(""));
 }
 

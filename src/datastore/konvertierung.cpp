@@ -89,17 +89,6 @@ void jeder_satz(const char* selektor, F&& f) {
   }
 }
 
-// The file of this name in the folder: the name as given, else one that differs from it only
-// in letter case (data written on a system that ignores case).
-QString datei_im_ordner(const QString& ordner, const QString& name) {
-  const QString genau = ordner + name;
-  if (QFileInfo(genau).isFile()) return genau;
-  const QStringList namen = QDir(ordner).entryList(QDir::Files | QDir::Hidden | QDir::System);
-  for (const QString& n : namen)
-    if (n.compare(name, Qt::CaseInsensitive) == 0) return ordner + n;
-  return genau;
-}
-
 // Copies a source table into the private copy; failures go to the caller.
 void kopiere_quelle(const QString& quelle, const QString& ziel) {
   const int ein = ::open(QFile::encodeName(quelle).constData(), O_RDONLY | O_CLOEXEC);
@@ -371,7 +360,7 @@ void konvertiere_datenbanken(QString& quelle) {
     for (size_t i = 0; i < 3; ++i) {
       const QString name = QLatin1String(kTabellen[i]);
       ausgang[i] = std::make_unique<dbases>();
-      ausgang[i]->FileOpen(eigen + name);
+      ausgang[i]->FileOpen(datei_im_ordner(eigen, name));
       const QString ziel = kopie.path() + QLatin1Char('/') + name;
       kopiere_quelle(datei_im_ordner(ordner, name), ziel);
       eingang[i] = std::make_unique<dbases>();
