@@ -211,8 +211,14 @@ int32_t hole_hoechste_satznummer(QString& selektor) {
   const QByteArray s = selektor.toLatin1();
   const QString l = label("Function hole_hoechste_satznummer");
   jeder_satz(s.constData(), [&] {
-    // A record without a readable number is reported and left out.
-    schritt(l, [&] { hoechste = std::max(hoechste, satznummer_von(s.constData())); });
+    schritt(l, [&] {
+      // A record without a usable number is copied without findings; the conversion says
+      // how many there were once at the end, not record by record.
+      try {
+        hoechste = std::max(hoechste, satznummer_von(s.constData()));
+      } catch (const platform::RuntimeError&) {
+      }
+    });
     return true;
   });
   erster_satz_konv(selektor);
@@ -380,22 +386,35 @@ void konvertiere_datenbanken(QString& quelle) {
   }
 
   dbases* quelle_person = eingang[0].get();
+  int ohne_nummer = 0;
   for (int32_t satz = 1; satz <= quelle_person->NoRecords(); ++satz) {
     int32_t n = 0;
-    bool lesbar = schritt(l, [&] {
-      quelle_person->Go(satz);
+    bool zahl = true;
+    if (!schritt(l, [&] { quelle_person->Go(satz); })) continue;
+    // A number that is no number cannot be matched with findings: the patient comes over
+    // like one without a number, with blank findings.
+    try {
       n = satznummer_von("E1");
-    });
-    // A record whose number cannot be read cannot be matched with its findings.
-    if (!lesbar) continue;
+    } catch (const platform::RuntimeError&) {
+      zahl = false;
+    }
     if (f && n > 0) f->progress->setValue(n);
     zeichne();
     bool fehlt = false;
     schritt(l, [&] { fehlt = !in_Ausgangsdatei_vorhanden(vergleichsstring(e1)); });
     if (!fehlt) continue;
     // After a failed copy the own tables are left alone for the rest of this folder.
-    if (!schritt(l, [&] { schreibe_in_ausgangsdatei(n); })) return;
+    if (!schritt(l, [&] { schreibe_in_ausgangsdatei(n); })) break;
+    if (!zahl) ++ohne_nummer;
   }
+  if (ohne_nummer > 0)
+    platform::msgBox(QStringLiteral("Bei %1 Patienten aus dem Verzeichnis %2 war die "
+                                    "Datensatznummer keine Zahl. Sie wurden mit ihren "
+                                    "Personendaten, aber ohne Befunde übernommen.")
+                         .arg(ohne_nummer)
+                         .arg(quelle),
+                     platform::MsgButtons::OK, platform::MsgIcon::Information,
+                     QStringLiteral("Datenbanken konvertieren"));
 }
 
 void bearbeite_datei(QString& name, QString& endung, QString& begleitdatei, QString& pfadwort) {
