@@ -153,8 +153,16 @@ QString hole_eigene_dateien() {
     if (!hole_dbpfad_datei(x)) x = programmordner();
     QString hoch = Pfad_hoch(x);
     ergebnis = pathcomplete(hoch);
+    // datenordner_fuer_zeiger tells the data-folder dialog the same folder.
   });
   return ergebnis;
+}
+
+QString datenordner_fuer_zeiger(const QString& ordner) {
+  QString x = ordner;
+  pathcomplete(x);
+  QString hoch = Pfad_hoch(x);
+  return pathcomplete(hoch) + kOrdner + QLatin1Char('/');
 }
 
 bool ist_neuere_version(const QString& gespeichert, int major, int minor) {
