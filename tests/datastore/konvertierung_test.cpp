@@ -92,8 +92,13 @@ class KonvertierungTest : public ::testing::Test {
     platform::setProgramFolder(prog());
     dbpfad = daten();
     laufwerke.set({{R + "/C", platform::DriveType::Fixed, true}});
+    // The drive search looks into the Wine prefix first; not into the real ~/.wine.
+    wineprefix = qgetenv("WINEPREFIX");
+    qputenv("WINEPREFIX", QFile::encodeName(R + "/keine_wine"));
   }
   void TearDown() override {
+    qputenv("WINEPREFIX", wineprefix);
+    if (wineprefix.isNull()) qunsetenv("WINEPREFIX");
     Frmkonv::entladen();
     setze_laufwerkssuche_zurueck();
     setze_konvertierung({});
@@ -170,6 +175,7 @@ class KonvertierungTest : public ::testing::Test {
 
   QTemporaryDir tmp;
   QString R;
+  QByteArray wineprefix;
   platform::FixedDriveList laufwerke;
   platform::ScriptedDialogRunner dialoge;
   Fragen fragen;
