@@ -184,7 +184,8 @@ void frmDatenbankpfad::setze_laufwerk(const QString& wurzel) {
 void frmDatenbankpfad::Form_Load() {
   QString pfad;
   QString ordner;
-  if (lies_dbpfad_zeiger(pfad) && dateivorhanden(datei_im_ordner(pfad, QStringLiteral("person.fct")))) {
+  if (lies_dbpfad_zeiger(pfad) &&
+      dateivorhanden(datei_im_ordner(pfad, QStringLiteral("person.fct")))) {
     ordner = nurpfad(pfad);
   } else {
     ordner = nurpfad(platform::programFolder());

@@ -123,7 +123,8 @@ QString datei_im_ordner(const QString& ordner, const QString& name) {
   const QString genau = ordner + name;
   struct stat st {};
   if (::stat(QFile::encodeName(genau).constData(), &st) == 0 && S_ISREG(st.st_mode)) return genau;
-  DIR* d = ::opendir(QFile::encodeName(ordner.isEmpty() ? QStringLiteral(".") : ordner).constData());
+  const QString liste = ordner.isEmpty() ? QStringLiteral(".") : ordner;
+  DIR* d = ::opendir(QFile::encodeName(liste).constData());
   if (!d) return genau;
   QByteArray gefunden;
   while (const dirent* e = ::readdir(d)) {

@@ -104,8 +104,10 @@ TEST_F(LaufwerkssucheTest, WinePrefixDriveIsSearchedFirst) {
     const char* prefix;  // nullptr: unset
     QStringList treffer;
   } faelle[] = {
-      {"~/.wine", nullptr, {lw("C") + "/home/.wine" + alt, lw("C") + "/wine" + alt, lw("C") + "/x/person.fct"}},
-      {"WINEPREFIX", "/home/.wine/", {lw("C") + "/home/.wine" + alt, lw("C") + "/wine" + alt, lw("C") + "/x/person.fct"}},
+      {"~/.wine", nullptr,
+       {lw("C") + "/home/.wine" + alt, lw("C") + "/wine" + alt, lw("C") + "/x/person.fct"}},
+      {"WINEPREFIX", "/home/.wine/",
+       {lw("C") + "/home/.wine" + alt, lw("C") + "/wine" + alt, lw("C") + "/x/person.fct"}},
       {"ohne Punkt", "/wine", {lw("C") + "/wine" + alt, lw("C") + "/x/person.fct"}},
       {"fehlt", "/fehlt", {lw("C") + "/wine" + alt, lw("C") + "/x/person.fct"}},
   };
