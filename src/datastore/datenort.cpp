@@ -127,7 +127,7 @@ bool hole_dbpfad_datei(QString& pfad) {
     if (!dateivorhanden(zeiger)) return;
     if (!lies_zeigerwert(lies_datei(zeiger), pfad)) platform::throwError(62);
     pathcomplete(pfad);
-    ergebnis = dateivorhanden(pfad + QStringLiteral("person.fct"));
+    ergebnis = dateivorhanden(datei_im_ordner(pfad, QStringLiteral("person.fct")));
   });
   return ergebnis;
 }
@@ -153,8 +153,16 @@ QString hole_eigene_dateien() {
     if (!hole_dbpfad_datei(x)) x = programmordner();
     QString hoch = Pfad_hoch(x);
     ergebnis = pathcomplete(hoch);
+    // datenordner_fuer_zeiger tells the data-folder dialog the same folder.
   });
   return ergebnis;
+}
+
+QString datenordner_fuer_zeiger(const QString& ordner) {
+  QString x = ordner;
+  pathcomplete(x);
+  QString hoch = Pfad_hoch(x);
+  return pathcomplete(hoch) + kOrdner + QLatin1Char('/');
 }
 
 bool ist_neuere_version(const QString& gespeichert, int major, int minor) {
@@ -212,7 +220,8 @@ void setze_archivattribut() {
   try {
     const QString ordner = pathcomplete(dbpfad);
     for (const QString& name : kTabellen) {
-      const QByteArray datei = QFile::encodeName(ordner + name + QStringLiteral(".fct"));
+      const QByteArray datei =
+          QFile::encodeName(datei_im_ordner(ordner, name + QStringLiteral(".fct")));
       struct stat st {};
       if (::stat(datei.constData(), &st) == 0 && S_ISREG(st.st_mode))
         (void)::chmod(datei.constData(), (st.st_mode & 07777) | 0660);
@@ -226,7 +235,8 @@ void komplettiere_datenbanken() {
   schritt(l, [] { setze_archivattribut(); });
   for (const QString& name : kTabellen) {
     schritt(l, [&] {
-      const QString ziel = pathcomplete(dbpfad) + name + QStringLiteral(".fct");
+      // A table of any letter case counts; only then is the lower-case name created.
+      const QString ziel = datei_im_ordner(pathcomplete(dbpfad), name + QStringLiteral(".fct"));
       if (dateivorhanden(ziel)) return;
       const QString quelle = programmordner() + name + QStringLiteral(".fct");
       // The copy's own failures carry the copy's label, as the plain copy helper's do.

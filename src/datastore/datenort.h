@@ -24,6 +24,10 @@ bool lies_zeigerwert(const QByteArray& daten, QString& wert);
 void schreibe_dbpfad_datei();
 // The base folder: the parent of the pointer's folder, else of the program folder.
 QString hole_eigene_dateien();
+// The data folder (with "/") that a start uses when the pointer file names ordner and ordner
+// holds "person.fct": "Morvask_Patientendaten" in ordner's parent, so ordner itself only when
+// it bears that name.
+QString datenordner_fuer_zeiger(const QString& ordner);
 // Whether this program's version is newer than the one stored for the siblings.
 bool ich_bin_neuer();
 // Compares (major, minor) as integers: a stored "1.9" is older than 1.10. A stored text

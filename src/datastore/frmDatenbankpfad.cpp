@@ -184,7 +184,8 @@ void frmDatenbankpfad::setze_laufwerk(const QString& wurzel) {
 void frmDatenbankpfad::Form_Load() {
   QString pfad;
   QString ordner;
-  if (lies_dbpfad_zeiger(pfad) && dateivorhanden(pfad + QStringLiteral("person.fct"))) {
+  if (lies_dbpfad_zeiger(pfad) &&
+      dateivorhanden(datei_im_ordner(pfad, QStringLiteral("person.fct")))) {
     ordner = nurpfad(pfad);
   } else {
     ordner = nurpfad(platform::programFolder());
@@ -205,17 +206,47 @@ void frmDatenbankpfad::dirbox_Change() {
   const QStringList dateien = QDir(ordner).entryList({QStringLiteral("p*.fct")}, QDir::Files,
                                                      QDir::Name | QDir::IgnoreCase);
   filebox->addItems(dateien);
-  const QString person = ordner + QStringLiteral("person.fct");
+  const QString person = datei_im_ordner(ordner, QStringLiteral("person.fct"));
   lblPfadname->setText(dateivorhanden(person) ? person : QStringLiteral(""));
 }
 
-bool frmDatenbankpfad::speichere_dbpfad() {
-  const QString ordner = nurpfad(lblPfadname->text());
-  // The quoted line carries no quote, and only what the code page has.
+namespace {
+// The quoted line carries no quote, and only what the code page has.
+bool zeile_traegt(const QString& ordner) {
   if (ordner.isEmpty()) return false;
   for (QChar c : ordner)
     if (c == QLatin1Char('"') || c < QChar(32) || platform::cp1252Byte(c.unicode()) < 0)
       return false;
+  return true;
+}
+}  // namespace
+
+bool frmDatenbankpfad::anderer_ordner_bestaetigt(const QString& ordner) {
+  const QString naechster = datenordner_fuer_zeiger(ordner);
+  if (naechster == ordner) return true;
+  const bool mit_daten =
+      dateivorhanden(datei_im_ordner(naechster, QStringLiteral("person.fct")));
+  QString text = QStringLiteral("Der gewählte Ordner %1 heißt nicht \"Morvask_Patientendaten\". ")
+                     .arg(ordner) +
+                 kCR;
+  if (mit_daten)
+    text += QStringLiteral("Beim nächsten Start benutzt das Programm deshalb die Daten im "
+                           "Ordner %1, nicht die im gewählten Ordner.")
+                .arg(naechster);
+  else
+    text += QStringLiteral("Beim nächsten Start benutzt das Programm deshalb den Ordner %1 "
+                           "und legt dort leere Datenbanken an; die Daten im gewählten Ordner "
+                           "werden nicht benutzt.")
+                .arg(naechster);
+  text += kCR + QStringLiteral("Wollen Sie den Pfad trotzdem speichern?");
+  return platform::msgBox(text, platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation,
+                          QStringLiteral("Datenbankpfad manuell setzen"),
+                          2) == platform::MsgResult::Yes;
+}
+
+bool frmDatenbankpfad::speichere_dbpfad() {
+  const QString ordner = nurpfad(lblPfadname->text());
+  if (!zeile_traegt(ordner)) return false;
   // The old pointer stays whole until the new one is completely written.
   QSaveFile datei(zeigerdatei());
   if (!datei.open(QIODevice::WriteOnly)) return false;
@@ -229,6 +260,9 @@ bool frmDatenbankpfad::speichere_dbpfad() {
 
 void frmDatenbankpfad::cmdOK_Click() {
   if (!lblPfadname->text().isEmpty()) {
+    // Back to the lists when the user would rather choose another folder.
+    const QString ordner = nurpfad(lblPfadname->text());
+    if (zeile_traegt(ordner) && !anderer_ordner_bestaetigt(ordner)) return;
     if (speichere_dbpfad())
       platform::msgBox(QStringLiteral("Der gewählte Pfad wurde erfolgreich gesichert!"),
                        platform::MsgButtons::OK, platform::MsgIcon::Exclamation,

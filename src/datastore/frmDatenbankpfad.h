@@ -65,6 +65,9 @@ class frmDatenbankpfad : public QDialog {
   // whole (created when missing). False when it could not be written or the folder cannot be
   // carried by the line.
   bool speichere_dbpfad();
+  // For a folder of another name than the data folder's: tells which folder the next start
+  // will use instead; false when the user goes back to choose again.
+  bool anderer_ordner_bestaetigt(const QString& ordner);
   void setze_laufwerk(const QString& wurzel);
 };
 

@@ -89,17 +89,6 @@ void jeder_satz(const char* selektor, F&& f) {
   }
 }
 
-// The file of this name in the folder: the name as given, else one that differs from it only
-// in letter case (data written on a system that ignores case).
-QString datei_im_ordner(const QString& ordner, const QString& name) {
-  const QString genau = ordner + name;
-  if (QFileInfo(genau).isFile()) return genau;
-  const QStringList namen = QDir(ordner).entryList(QDir::Files | QDir::Hidden | QDir::System);
-  for (const QString& n : namen)
-    if (n.compare(name, Qt::CaseInsensitive) == 0) return ordner + n;
-  return genau;
-}
-
 // Copies a source table into the private copy; failures go to the caller.
 void kopiere_quelle(const QString& quelle, const QString& ziel) {
   const int ein = ::open(QFile::encodeName(quelle).constData(), O_RDONLY | O_CLOEXEC);
@@ -222,8 +211,14 @@ int32_t hole_hoechste_satznummer(QString& selektor) {
   const QByteArray s = selektor.toLatin1();
   const QString l = label("Function hole_hoechste_satznummer");
   jeder_satz(s.constData(), [&] {
-    // A record without a readable number is reported and left out.
-    schritt(l, [&] { hoechste = std::max(hoechste, satznummer_von(s.constData())); });
+    schritt(l, [&] {
+      // A record without a usable number is copied without findings; the conversion says
+      // how many there were once at the end, not record by record.
+      try {
+        hoechste = std::max(hoechste, satznummer_von(s.constData()));
+      } catch (const platform::RuntimeError&) {
+      }
+    });
     return true;
   });
   erster_satz_konv(selektor);
@@ -371,7 +366,7 @@ void konvertiere_datenbanken(QString& quelle) {
     for (size_t i = 0; i < 3; ++i) {
       const QString name = QLatin1String(kTabellen[i]);
       ausgang[i] = std::make_unique<dbases>();
-      ausgang[i]->FileOpen(eigen + name);
+      ausgang[i]->FileOpen(datei_im_ordner(eigen, name));
       const QString ziel = kopie.path() + QLatin1Char('/') + name;
       kopiere_quelle(datei_im_ordner(ordner, name), ziel);
       eingang[i] = std::make_unique<dbases>();
@@ -391,22 +386,35 @@ void konvertiere_datenbanken(QString& quelle) {
   }
 
   dbases* quelle_person = eingang[0].get();
+  int ohne_nummer = 0;
   for (int32_t satz = 1; satz <= quelle_person->NoRecords(); ++satz) {
     int32_t n = 0;
-    bool lesbar = schritt(l, [&] {
-      quelle_person->Go(satz);
+    bool zahl = true;
+    if (!schritt(l, [&] { quelle_person->Go(satz); })) continue;
+    // A number that is no number cannot be matched with findings: the patient comes over
+    // like one without a number, with blank findings.
+    try {
       n = satznummer_von("E1");
-    });
-    // A record whose number cannot be read cannot be matched with its findings.
-    if (!lesbar) continue;
+    } catch (const platform::RuntimeError&) {
+      zahl = false;
+    }
     if (f && n > 0) f->progress->setValue(n);
     zeichne();
     bool fehlt = false;
     schritt(l, [&] { fehlt = !in_Ausgangsdatei_vorhanden(vergleichsstring(e1)); });
     if (!fehlt) continue;
     // After a failed copy the own tables are left alone for the rest of this folder.
-    if (!schritt(l, [&] { schreibe_in_ausgangsdatei(n); })) return;
+    if (!schritt(l, [&] { schreibe_in_ausgangsdatei(n); })) break;
+    if (!zahl) ++ohne_nummer;
   }
+  if (ohne_nummer > 0)
+    platform::msgBox(QStringLiteral("Bei %1 Patienten aus dem Verzeichnis %2 war die "
+                                    "Datensatznummer keine Zahl. Sie wurden mit ihren "
+                                    "Personendaten, aber ohne Befunde übernommen.")
+                         .arg(ohne_nummer)
+                         .arg(quelle),
+                     platform::MsgButtons::OK, platform::MsgIcon::Information,
+                     QStringLiteral("Datenbanken konvertieren"));
 }
 
 void bearbeite_datei(QString& name, QString& endung, QString& begleitdatei, QString& pfadwort) {

@@ -1,9 +1,12 @@
 #include "datastore/laufwerkssuche.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QSet>
 
 #include "platform/drives.h"
 #include "platform/messagebox.h"
+#include "platform/windows_folder.h"
 #include "support/ShowErrMsg.h"
 #include "support/cfindfile.h"
 #include "support/helpers.h"
@@ -21,6 +24,19 @@ QString label(const char* prozedur) {
 
 bool wird_durchsucht(const platform::Drive& d) {
   return d.type == platform::DriveType::Fixed || d.type == platform::DriveType::CdRom;
+}
+
+// The drives the searches walk, in order. The C: drive of the Wine prefix comes first: a
+// practice that ran the older program under Wine has its tables there, and the walk of the
+// other drives never enters a folder whose name begins with a dot, such as ~/.wine.
+QList<platform::Drive> durchsuchte_laufwerke() {
+  QList<platform::Drive> liste;
+  const QString wine_c = QFileInfo(platform::winePrefix() + QStringLiteral("/drive_c"))
+                             .canonicalFilePath();
+  if (!wine_c.isEmpty() && QFileInfo(wine_c).isDir())
+    liste.push_back({wine_c, platform::DriveType::Fixed, true});
+  for (const platform::Drive& d : platform::drives()) liste.push_back(d);
+  return liste;
 }
 
 // The files of this name below the root of one drive, in the search order. A failing search
@@ -79,9 +95,13 @@ void suche_dateien(QString dateiname) {
   const QString l = label("Sub suche_dateien");
   schritt(l, [&] {
     gefundene_dateien = gefundene_dateien.mid(0, std::max(anzahl_gefunden, 0));
-    for (const platform::Drive& d : platform::drives()) {
+    // A Wine prefix outside a dot-folder is walked with its drive too; its hits count once.
+    QSet<QString> gesehen;
+    for (const platform::Drive& d : durchsuchte_laufwerke()) {
       if (!wird_durchsucht(d)) continue;
       for (const QString& treffer : durchsuche(d, dateiname, l)) {
+        if (gesehen.contains(treffer)) continue;
+        gesehen.insert(treffer);
         ++anzahl_gefunden;
         gefundene_dateien.push_back(treffer);
       }
@@ -109,10 +129,12 @@ bool alle_durchsuchen(QString dateiname, int& anzahl) {
   const QString l = label("Function alle_durchsuchen");
   QStringList treffer;
   schritt(l, [&] {
-    for (const platform::Drive& d : platform::drives()) {
+    for (const platform::Drive& d : durchsuchte_laufwerke()) {
       // Keeps the conversion window painted and its timer ticking.
       QCoreApplication::processEvents();
-      if (wird_durchsucht(d)) treffer += durchsuche(d, dateiname, l);
+      if (!wird_durchsucht(d)) continue;
+      for (const QString& t : durchsuche(d, dateiname, l))
+        if (!treffer.contains(t)) treffer.push_back(t);
     }
   });
   gefundene_dateien = treffer;

@@ -4,8 +4,9 @@
 
 // The search of the local drives for table files: for an existing data folder when the usual
 // one cannot be set up, and for the tables of the older product to convert. Fixed drives and
-// CD-ROM drives are searched (platform::drives()); removable, network and RAM drives never.
-// A drive's search stays on that drive.
+// CD-ROM drives are searched (platform::drives()), the C: drive of the Wine prefix
+// (platform::winePrefix()) first of all; removable, network and RAM drives never. A drive's
+// search stays on that drive, and a file found from two drives counts once.
 
 // The roots of the ready fixed drives, as hole_festplatten found them.
 extern QStringList festplatten;

@@ -21,7 +21,7 @@ const QString kLabelSetze = QStringLiteral("Error in y_work_together: Function s
 const QString kLabelLoesche =
     QStringLiteral("Error in y_work_together: Function loesche_semaphore");
 
-QString sperrdatei() { return pathcomplete(dbpfad) + QStringLiteral("sem.fct"); }
+QString sperrdatei() { return datei_im_ordner(pathcomplete(dbpfad), QStringLiteral("sem.fct")); }
 
 // Opens the lock file (creating it when missing) and takes the write lock on the whole file
 // for this new open file description. Returns the descriptor, or -1 with errno set.

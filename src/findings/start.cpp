@@ -27,9 +27,9 @@ QString datnummer(const QString& tabelle) {
 
 bool tabellen_vorhanden(const QString& ordner) {
   // All three are tested, as a missing one may be reported by the file system late.
-  const bool person = dateivorhanden(ordner + QStringLiteral("person.fct"));
-  const bool cmddat1 = dateivorhanden(ordner + QStringLiteral("cmddat1.fct"));
-  const bool cmddat2 = dateivorhanden(ordner + QStringLiteral("cmddat2.fct"));
+  const bool person = dateivorhanden(datei_im_ordner(ordner, QStringLiteral("person.fct")));
+  const bool cmddat1 = dateivorhanden(datei_im_ordner(ordner, QStringLiteral("cmddat1.fct")));
+  const bool cmddat2 = dateivorhanden(datei_im_ordner(ordner, QStringLiteral("cmddat2.fct")));
   return person && cmddat1 && cmddat2;
 }
 
@@ -83,11 +83,11 @@ bool open_database() {
   DB_Interface& db = datenbank();
   schritt([&] {
     pathcomplete(dbpfad);
-    db.oeffne_datenbank(P, dbpfad + QStringLiteral("person.fct"));
+    db.oeffne_datenbank(P, datei_im_ordner(dbpfad, QStringLiteral("person.fct")));
   });
   schritt([&] { db.erster_satz(P); });
-  schritt([&] { db.oeffne_datenbank(C1, dbpfad + QStringLiteral("cmddat1.fct")); });
-  schritt([&] { db.oeffne_datenbank(C2, dbpfad + QStringLiteral("cmddat2.fct")); });
+  schritt([&] { db.oeffne_datenbank(C1, datei_im_ordner(dbpfad, QStringLiteral("cmddat1.fct"))); });
+  schritt([&] { db.oeffne_datenbank(C2, datei_im_ordner(dbpfad, QStringLiteral("cmddat2.fct"))); });
   schritt([&] { richte_befundtabellen_aus(); });
   schritt([&] { merke_satznummern(); });
   return true;

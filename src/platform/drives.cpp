@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
-#include <QStorageInfo>
+#include <sys/statvfs.h>
+
 #include <algorithm>
 
 namespace platform {
@@ -35,9 +35,8 @@ bool removableDevice(const QByteArray& device) {
   return false;
 }
 
-DriveType classify(const QStorageInfo& volume) {
-  const QByteArray type = volume.fileSystemType();
-  const QByteArray device = volume.device();
+DriveType classify(const QByteArray& type, const QByteArray& device,
+                   const std::function<bool(const QByteArray&)>& removable) {
   if (isOneOf(type, {"iso9660", "udf"}) || device.startsWith("/dev/sr")) return DriveType::CdRom;
   if (isOneOf(type, {"nfs", "nfs4", "cifs", "smb3", "smbfs", "9p", "afs", "ceph", "glusterfs",
                      "fuse.sshfs", "davfs", "fuse.davfs2"}))
@@ -49,21 +48,57 @@ DriveType classify(const QStorageInfo& volume) {
                      "hugetlbfs",  "fusectl",  "configfs",  "autofs", "binfmt_misc", "efivarfs",
                      "nsfs",       "squashfs", "rpc_pipefs"}))
     return DriveType::Unknown;
-  if (removableDevice(device)) return DriveType::Removable;
+  if (removable && removable(device)) return DriveType::Removable;
   return DriveType::Fixed;
 }
 
+// A field of the mount table: "\040" and the like stand for the byte of that octal value.
+QByteArray unescape(const QByteArray& field) {
+  QByteArray out;
+  for (qsizetype i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      const QByteArray oct = field.mid(i + 1, 3);
+      bool ok = true;
+      for (char c : oct) ok = ok && c >= '0' && c <= '7';
+      if (ok) {
+        out.append(char(oct.toInt(nullptr, 8)));
+        i += 3;
+        continue;
+      }
+    }
+    out.append(field[i]);
+  }
+  return out;
+}
+
 QList<Drive> mountedDrives() {
+  QFile mounts(QStringLiteral("/proc/self/mounts"));
+  QByteArray table;
+  if (mounts.open(QIODevice::ReadOnly)) table = mounts.readAll();
+  QList<Drive> list = drivesFromMountTable(table, removableDevice);
+  if (list.isEmpty()) list.push_back({QStringLiteral("/"), DriveType::Fixed, true});
+  return list;
+}
+
+}  // namespace
+
+QList<Drive> drivesFromMountTable(const QByteArray& table,
+                                  const std::function<bool(const QByteArray&)>& removable) {
   QList<Drive> list;
-  QSet<QString> seen;
-  for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-    QString root = volume.rootPath();
-    if (root.isEmpty() || seen.contains(root)) continue;
+  for (const QByteArray& line : table.split('\n')) {
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    if (fields.size() < 3) continue;
+    const QByteArray device = unescape(fields[0]), type = unescape(fields[2]);
+    QString root = QFile::decodeName(unescape(fields[1]));
+    if (root.isEmpty() || !root.startsWith(QLatin1Char('/'))) continue;
+    if (root.size() > 1 && root.endsWith(QLatin1Char('/'))) root.chop(1);
     // Single files bind-mounted into containers are no drives.
     if (!QFileInfo(root).isDir()) continue;
-    seen.insert(root);
-    if (root.size() > 1 && root.endsWith(QLatin1Char('/'))) root.chop(1);
-    list.push_back({root, classify(volume), volume.isValid() && volume.isReady()});
+    // A later mount on the same point hides the earlier one.
+    list.removeIf([&](const Drive& d) { return d.path == root; });
+    struct statvfs st {};
+    const bool ready = ::statvfs(QFile::encodeName(root).constData(), &st) == 0;
+    list.push_back({root, classify(type, device, removable), ready});
   }
   // The root first, then by mount point, as drive letters come in order.
   std::stable_sort(list.begin(), list.end(), [](const Drive& a, const Drive& b) {
@@ -73,8 +108,6 @@ QList<Drive> mountedDrives() {
   });
   return list;
 }
-
-}  // namespace
 
 void setDriveList(DriveList* list) { installed = list; }
 

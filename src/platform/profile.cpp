@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/cp1252.h"
+#include "platform/open_fault.h"
 #include "platform/windows_folder.h"
 
 namespace platform {
@@ -162,7 +163,7 @@ bool writeAt(int fd, const char* data, qsizetype size, off_t offset) {
 // Reads a regular file; false when there is none or it cannot be read.
 bool readFile(const QString& path, QString& text) {
   if (path.isEmpty()) return false;
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  const int fd = openFile(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
   QByteArray bytes;
@@ -335,7 +336,7 @@ bool writePrivateProfileString(const QString& section, const QString& key, const
   bool created = false;
   int fd = -1;
   for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
-    fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    fd = openFile(name.constData(), O_RDWR | O_CLOEXEC);
     if (fd >= 0 || errno != ENOENT) break;
     // Nothing to delete in a file that is not there.
     if (deleting) return QFileInfo(QFileInfo(path).absolutePath()).isDir();

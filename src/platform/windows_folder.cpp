@@ -7,14 +7,17 @@
 
 namespace platform {
 
+QString winePrefix() {
+  QString prefix = qEnvironmentVariable("WINEPREFIX");
+  if (prefix.isEmpty()) prefix = QDir::homePath() + QStringLiteral("/.wine");
+  while (prefix.size() > 1 && prefix.endsWith(QLatin1Char('/'))) prefix.chop(1);
+  return prefix;
+}
+
 QString windowsFolder() {
   QString folder = getSetting(QStringLiteral("Trelvano"), QStringLiteral("Settings"),
                               QStringLiteral("Windowsverzeichnis"));
-  if (folder.trimmed().isEmpty()) {
-    const QString prefix = qEnvironmentVariable("WINEPREFIX");
-    folder = (prefix.isEmpty() ? QDir::homePath() + QStringLiteral("/.wine") : prefix) +
-             QStringLiteral("/drive_c/windows");
-  }
+  if (folder.trimmed().isEmpty()) folder = winePrefix() + QStringLiteral("/drive_c/windows");
   while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
   return folder;
 }

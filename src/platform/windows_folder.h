@@ -4,6 +4,9 @@
 // The Windows folder of the practice programs that run under Wine, and short path names.
 namespace platform {
 
+// The Wine prefix the practice programs run in: $WINEPREFIX, else ~/.wine; no trailing "/".
+QString winePrefix();
+
 // The setting "Windowsverzeichnis" (application "Trelvano", section "Settings") when it is
 // set, else $WINEPREFIX/drive_c/windows, else ~/.wine/drive_c/windows; no trailing "/".
 QString windowsFolder();

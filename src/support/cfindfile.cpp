@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/open_fault.h"
+
 namespace {
 
 struct Eintrag {
@@ -22,7 +24,7 @@ struct Eintrag {
 std::vector<Eintrag> liste_ordner(const QString& ordner) {
   std::vector<Eintrag> eintraege;
   const QByteArray name = QFile::encodeName(ordner);
-  DIR* d = ::opendir(name.constData());
+  DIR* d = platform::openDir(name.constData());
   if (!d) return eintraege;
   const int fd = ::dirfd(d);
   while (dirent* e = ::readdir(d)) {

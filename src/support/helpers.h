@@ -26,6 +26,11 @@ QString Pfad_hoch(QString pfad);
 QString pathcomplete(QString& pfad);
 // Whether a regular file is there, or for a path ending with "/", a folder.
 bool dateivorhanden(QString pfad);
+// The path of the file name in ordner (ending with "/"), letter case ignored as on a Windows
+// share: the name as given when that file is there, else a file whose name differs from it
+// only in case (the first in byte order, should there be several), else the name as given,
+// for a file yet to be created. Tables and the lock file are always found through this.
+QString datei_im_ordner(const QString& ordner, const QString& name);
 // Copies a file, replacing the destination; the copy is writable.
 void CopyFile(const QString& quelle, const QString& ziel);
 // Creates one folder level; trims the caller's variable and drops its trailing "/".

@@ -185,6 +185,25 @@ TEST_F(DatenortTest, Zeigerzustaende) {
   }
 }
 
+// A pointer to a data folder whose tables carry upper-case names, as copied from Windows:
+// the pointer counts, and no template is copied beside a table of any spelling.
+TEST_F(DatenortTest, TabellenInGrossbuchstaben) {
+  const QString praxis = R + "/praxis/Morvask_Patientendaten/";
+  ASSERT_TRUE(QDir().mkpath(praxis));
+  schreibe(praxis + "PERSON.FCT", "Patienten");
+  schreibe(praxis + "Cmddat1.Fct", "Befunde 1");
+  schreibe(zeiger(), "\"" + QFile::encodeName(praxis) + "\"\r\n");
+
+  initialisiere_work_together();
+
+  EXPECT_EQ(dbpfad, praxis);
+  EXPECT_EQ(QDir(praxis).entryList(QDir::Files, QDir::Name),
+            QStringList({"Cmddat1.Fct", "PERSON.FCT", "cmddat2.fct"}));
+  EXPECT_EQ(lies(praxis + "PERSON.FCT").value_or(""), "Patienten");
+  EXPECT_EQ(lies(praxis + "cmddat2.fct").value_or(""), "Vorlage cmddat2");
+  EXPECT_FALSE(QFileInfo(standard()).exists());
+}
+
 TEST_F(DatenortTest, ZeigerdateiInWindows1252) {
   QTemporaryDir fallroot;
   richte_ein(fallroot.path() + "/Zahnärzte");

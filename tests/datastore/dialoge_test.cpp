@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "datastore/datenort.h"
 #include "datastore/dbpfad.h"
 #include "datastore/frmDatenbankpfad.h"
 #include "datastore/frmloesch_semaphore.h"
@@ -198,6 +199,81 @@ TEST_F(DialogeTest, NothingSavedForAFolderWithoutTheTableOrWithAQuote) {
   frmDatenbankpfad::zeigen().cmdabbruch->click();
   EXPECT_EQ(frmDatenbankpfad::geladen(), nullptr);
   EXPECT_FALSE(beendet);
+}
+
+// A folder holding the table but named otherwise: the next start would use the data folder
+// beside it, so before saving the dialog names that folder. No goes back to the lists with
+// nothing saved; Yes saves as usual, and the folder named is the one the next start takes.
+TEST_F(DialogeTest, OtherFolderNameWarnsWhichFolderTheNextStartUses) {
+  struct Fall {
+    const char* gewaehlt;  // below <root>/D
+    bool naechster_mit_daten;
+    const char* folge;
+  } faelle[] = {
+      {"Praxis/Daten", false,
+       "und legt dort leere Datenbanken an; die Daten im gewählten Ordner werden nicht benutzt."},
+      {"Praxis/Daten", true, "nicht die im gewählten Ordner."},
+      {"Praxis/morvask_patientendaten", false, "und legt dort leere Datenbanken an;"},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(std::string(fall.gewaehlt) + (fall.naechster_mit_daten ? " mit Daten" : ""));
+    QDir(R + "/D").removeRecursively();
+    const QString ordner = R + "/D/" + fall.gewaehlt + "/";
+    const QString naechster = R + "/D/Praxis/Morvask_Patientendaten/";
+    schreibe(ordner + "PERSON.FCT");
+    if (fall.naechster_mit_daten) schreibe(naechster + "PERSON.FCT");
+    schreibe(zeiger(), "\"/alt/\"\r\n");
+    const size_t vorher = boxen.requests().size();
+
+    frmDatenbankpfad& f = frmDatenbankpfad::zeigen();
+    f.drvbox->setCurrentIndex(f.drvbox->findData(R + "/D"));
+    for (const QString& schritt : QString(fall.gewaehlt).split('/')) {
+      const auto treffer =
+          f.dirbox->findItems(" " + schritt, Qt::MatchEndsWith | Qt::MatchCaseSensitive);
+      ASSERT_FALSE(treffer.isEmpty()) << schritt.toStdString();
+      emit f.dirbox->itemActivated(treffer.back());
+    }
+    EXPECT_EQ(f.lblPfadname->text(), ordner + "PERSON.FCT");
+
+    boxen.answer(MsgResult::No);
+    f.cmdOK->click();
+    ASSERT_EQ(boxen.requests().size(), vorher + 1);
+    const platform::MsgRequest warnung = boxen.requests()[vorher];
+    EXPECT_EQ(warnung.title, "Datenbankpfad manuell setzen");
+    EXPECT_EQ(warnung.icon, MsgIcon::Exclamation);
+    EXPECT_EQ(warnung.buttons, MsgButtons::YesNo);
+    EXPECT_EQ(warnung.defaultButton, 2);
+    EXPECT_TRUE(warnung.text.startsWith("Der gewählte Ordner " + ordner +
+                                        " heißt nicht \"Morvask_Patientendaten\". \r"
+                                        "Beim nächsten Start benutzt das Programm deshalb "))
+        << warnung.text.toStdString();
+    EXPECT_TRUE(warnung.text.contains(" Ordner " + naechster)) << warnung.text.toStdString();
+    EXPECT_TRUE(warnung.text.contains(fall.folge)) << warnung.text.toStdString();
+    EXPECT_TRUE(warnung.text.endsWith("\rWollen Sie den Pfad trotzdem speichern?"));
+    EXPECT_EQ(frmDatenbankpfad::geladen(), &f) << "back to the lists";
+    EXPECT_EQ(lies(zeiger()), "\"/alt/\"\r\n");
+
+    boxen.answer(MsgResult::Yes).answer(MsgResult::OK).answer(MsgResult::No);
+    f.cmdOK->click();
+    ASSERT_EQ(boxen.requests().size(), vorher + 4);
+    EXPECT_EQ(boxen.requests()[vorher + 1].text, warnung.text);
+    pruefe_neustartfrage(boxen.requests()[vorher + 3]);
+    EXPECT_EQ(lies(zeiger()), "\"" + ordner.toUtf8() + "\"\r\n");
+    EXPECT_EQ(hole_eigene_dateien() + "Morvask_Patientendaten/", naechster);
+    EXPECT_FALSE(beendet);
+  }
+
+  // The data folder itself is saved without the warning.
+  const QString ordner = R + "/D/Praxis/Morvask_Patientendaten/";
+  schreibe(ordner + "person.fct");
+  frmDatenbankpfad& f = frmDatenbankpfad::zeigen();
+  f.dirbox->setzePfad(ordner);
+  const size_t vorher = boxen.requests().size();
+  boxen.answer(MsgResult::OK).answer(MsgResult::No);
+  f.cmdOK->click();
+  ASSERT_EQ(boxen.requests().size(), vorher + 2);
+  EXPECT_EQ(boxen.requests()[vorher].title, "Datenbankpfad erfolgreich gesichert");
+  EXPECT_EQ(lies(zeiger()), "\"" + ordner.toUtf8() + "\"\r\n");
 }
 
 class LockRemovalTest : public DialogeTest {

@@ -92,8 +92,13 @@ class KonvertierungTest : public ::testing::Test {
     platform::setProgramFolder(prog());
     dbpfad = daten();
     laufwerke.set({{R + "/C", platform::DriveType::Fixed, true}});
+    // The drive search looks into the Wine prefix first; not into the real ~/.wine.
+    wineprefix = qgetenv("WINEPREFIX");
+    qputenv("WINEPREFIX", QFile::encodeName(R + "/keine_wine"));
   }
   void TearDown() override {
+    qputenv("WINEPREFIX", wineprefix);
+    if (wineprefix.isNull()) qunsetenv("WINEPREFIX");
     Frmkonv::entladen();
     setze_laufwerkssuche_zurueck();
     setze_konvertierung({});
@@ -170,6 +175,7 @@ class KonvertierungTest : public ::testing::Test {
 
   QTemporaryDir tmp;
   QString R;
+  QByteArray wineprefix;
   platform::FixedDriveList laufwerke;
   platform::ScriptedDialogRunner dialoge;
   Fragen fragen;
@@ -388,6 +394,45 @@ TEST_F(KonvertierungTest, BadSourceTablesAreReportedAndChangeNothing) {
       EXPECT_EQ(nummern, QList<int>({fall.fehler}));
     }
   }
+}
+
+// A source patient whose number is no number comes over like one without a number: person
+// data, a new number, blank findings (not the findings of a set of a similar number). The
+// count is told once at the end, with no error dialog on the way.
+TEST_F(KonvertierungTest, PatientWithANonNumericNumberIsCopiedWithBlankFindings) {
+  auto p = person(), c1 = cmddat1(), c2 = cmddat2();
+  p.record({"1", "12", "Meier", "Anna", "0"});
+  c1.record({"1", "notiz1"});
+  c2.record({"1", "J", "N"});
+  eigene(p, c1, c2);
+
+  auto ap = person(), ac1 = cmddat1(), ac2 = cmddat2();
+  ap.record({"2", "7", "Huber", "Eva", "0"})
+      .record({"x2", "8", "Lang", "Otto", "0"})
+      .record({"2a", "9", "Kurz", "Ida", "0"});
+  ac1.record({"2", "huber"}).record({"x2", "lang"});
+  ac2.record({"2", "N", "J"}).record({"x2", "J", "J"});
+  alte(quelle(), ap, ac1, ac2);
+
+  fragen.antworten = {MsgResult::Yes, MsgResult::OK};
+  bearbeite_alte_datenbanken();
+
+  EXPECT_EQ(saetze(daten() + "person.fct"), (Saetze{{"1", "12", "Meier", "Anna", "0"},
+                                                    {"2", "7", "Huber", "Eva", "0"},
+                                                    {"3", "8", "Lang", "Otto", "0"},
+                                                    {"4", "9", "Kurz", "Ida", "0"}}));
+  EXPECT_EQ(saetze(daten() + "cmddat1.fct"),
+            (Saetze{{"1", "notiz1"}, {"2", "huber"}, {"3", ""}, {"4", ""}}));
+  EXPECT_EQ(saetze(daten() + "cmddat2.fct"),
+            (Saetze{{"1", "J", "N"}, {"2", "N", "J"}, {"3", "", ""}, {"4", "", ""}}));
+  ASSERT_EQ(fragen.requests.size(), 2u);
+  const platform::MsgRequest& m = fragen.requests[1];
+  EXPECT_EQ(m.text, "Bei 2 Patienten aus dem Verzeichnis " + quelle() +
+                        " war die Datensatznummer keine Zahl. Sie wurden mit ihren "
+                        "Personendaten, aber ohne Befunde übernommen.");
+  EXPECT_EQ(m.title, "Datenbanken konvertieren");
+  EXPECT_EQ(m.icon, platform::MsgIcon::Information);
+  EXPECT_EQ(m.buttons, platform::MsgButtons::OK);
 }
 
 // An own PERSON table without records: the first set is numbered 1; a source with a single

@@ -31,8 +31,15 @@ class LaufwerkssucheTest : public ::testing::Test {
     ASSERT_TRUE(tmp.isValid());
     R = tmp.path();
     setze_laufwerkssuche_zurueck();
+    // No Wine prefix unless a test makes one: the real ~/.wine is never searched.
+    wineprefix = qgetenv("WINEPREFIX");
+    home = qgetenv("HOME");
+    qputenv("WINEPREFIX", QFile::encodeName(R + "/keine_wine"));
   }
   void TearDown() override {
+    qputenv("WINEPREFIX", wineprefix);
+    if (wineprefix.isNull()) qunsetenv("WINEPREFIX");
+    qputenv("HOME", home);
     setze_laufwerkssuche_zurueck();
     EXPECT_EQ(dialoge.unexpected, 0) << "unexpected error dialog";
   }
@@ -48,6 +55,7 @@ class LaufwerkssucheTest : public ::testing::Test {
 
   QTemporaryDir tmp;
   QString R;
+  QByteArray wineprefix, home;
   platform::FixedDriveList laufwerke;
   platform::ScriptedDialogRunner dialoge;
 };
@@ -77,6 +85,49 @@ TEST_F(LaufwerkssucheTest, SearchesFixedAndCdromDrivesOnly) {
   EXPECT_FALSE(alle_durchsuchen("fehlt.fct", anzahl));
   EXPECT_EQ(anzahl, 0);
   EXPECT_TRUE(gefundene_dateien.isEmpty());
+}
+
+// The C: drive of the Wine prefix ($WINEPREFIX, else ~/.wine) is searched first, as the
+// first fixed drive; other dot-folders stay unsearched, and a prefix that the walk of a drive
+// reaches anyway yields its files once.
+TEST_F(LaufwerkssucheTest, WinePrefixDriveIsSearchedFirst) {
+  const QString alt = "/drive_c/Programme/Morvask/PERSON.FCT";
+  datei(lw("C") + "/home/.wine" + alt);
+  datei(lw("C") + "/wine" + alt);
+  datei(lw("C") + "/home/.versteckt/person.fct");
+  datei(lw("C") + "/x/person.fct");
+  laufwerke.set({drive("C", DriveType::Fixed), drive("E", DriveType::Network)});
+  qputenv("HOME", QFile::encodeName(lw("C") + "/home"));
+
+  struct Fall {
+    const char* name;
+    const char* prefix;  // nullptr: unset
+    QStringList treffer;
+  } faelle[] = {
+      {"~/.wine", nullptr,
+       {lw("C") + "/home/.wine" + alt, lw("C") + "/wine" + alt, lw("C") + "/x/person.fct"}},
+      {"WINEPREFIX", "/home/.wine/",
+       {lw("C") + "/home/.wine" + alt, lw("C") + "/wine" + alt, lw("C") + "/x/person.fct"}},
+      {"ohne Punkt", "/wine", {lw("C") + "/wine" + alt, lw("C") + "/x/person.fct"}},
+      {"fehlt", "/fehlt", {lw("C") + "/wine" + alt, lw("C") + "/x/person.fct"}},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.name);
+    if (f.prefix)
+      qputenv("WINEPREFIX", QFile::encodeName(lw("C") + f.prefix));
+    else
+      qunsetenv("WINEPREFIX");
+    int anzahl = 0;
+    EXPECT_TRUE(alle_durchsuchen("person.fct", anzahl));
+    EXPECT_EQ(gefundene_dateien, f.treffer);
+    EXPECT_EQ(anzahl, f.treffer.size());
+    anzahl_gefunden = 0;
+    suche_dateien("person.fct");
+    EXPECT_EQ(gefundene_dateien, f.treffer);
+  }
+  // The Wine drive is searched, not listed among the machine's fixed drives.
+  hole_festplatten();
+  EXPECT_EQ(festplatten, QStringList({lw("C")}));
 }
 
 TEST_F(LaufwerkssucheTest, FixedDrivesAndTheFirstOne) {

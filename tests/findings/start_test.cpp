@@ -335,6 +335,51 @@ TEST_F(Start, LockHeldByAnotherProcessIsReportedAndATickWritesNothing) {
   EXPECT_EQ(bytes("person.fct") + bytes("cmddat2.fct"), vorher);
 }
 
+// Tables copied from a Windows machine keep their upper-case names, the lock file too: the
+// start opens them, a tick writes into them (or nothing while another copy holds SEM.FCT), and
+// no lower-case copies or templates appear beside them.
+TEST_F(Start, UpperCaseTableFilesAreUsedUnderTheirOwnNames) {
+  const QStringList gross = {"CMDDAT1.FCT", "CMDDAT2.FCT", "PERSON.FCT", "SEM.FCT"};
+  for (const bool gesperrt : {false, true}) {
+    SCOPED_TRACE(gesperrt ? "locked" : "writable");
+    ASSERT_TRUE(QDir(datenordner()).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(datenordner()));
+    drei_patienten();
+    for (const char* name : {"person.fct", "cmddat1.fct", "cmddat2.fct"})
+      ASSERT_TRUE(QFile::rename(datenordner() + name, datenordner() + QString(name).toUpper()));
+    QFile sem(datenordner() + "SEM.FCT");
+    ASSERT_TRUE(sem.open(QIODevice::WriteOnly));
+    sem.close();
+    const size_t boxen_vorher = boxen.requests().size();
+    std::optional<Sperrhalter> andere_kopie;
+    if (gesperrt) {
+      andere_kopie.emplace(datenordner() + "SEM.FCT");
+      boxen.answer(platform::MsgResult::OK);
+    }
+
+    ASSERT_TRUE(Main(0));
+
+    EXPECT_EQ(boxen.requests().size() - boxen_vorher, gesperrt ? 1u : 0u);
+    EXPECT_EQ(semaphore_gesetzt, !gesperrt);
+    EXPECT_EQ(boxtext(), "Albers, Anna");
+    EXPECT_EQ(haken(), (std::array<bool, 6>{true, false, false, true, false, false}));
+    const QByteArray vorher = bytes("CMDDAT2.FCT");
+    fhauptform->chkmnu[1]->setChecked(true);
+    if (gesperrt) {
+      EXPECT_EQ(bytes("CMDDAT2.FCT"), vorher);
+    } else {
+      const auto cmddat2 = lies("CMDDAT2.FCT");
+      ASSERT_EQ(cmddat2.size(), 3u);
+      EXPECT_EQ(cmddat2[2]["DATNUMMER"], "1");
+      EXPECT_EQ(cmddat2[2]["T1343"], "J");
+    }
+    EXPECT_EQ(QDir(datenordner()).entryList(QDir::Files | QDir::Hidden, QDir::Name), gross);
+    zerstoere_hauptform();
+    setze_datenbank_zurueck();
+    loesche_semaphore();
+  }
+}
+
 TEST_F(Start, MissingTablesAreTakenFromAFolderThePickerChoosesForThisRunOnly) {
   QFile::remove(programmordner() + "/person.fct");  // no template, so the tables stay missing
   const QString anders = QDir::cleanPath(programmordner() + "/../anders") + "/";

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/dateien.h"
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/open_fault.h"
 #include "platform/profile.h"
 #include "platform/settings.h"
 #include "platform/windows_folder.h"
@@ -219,10 +221,17 @@ TEST_F(Profile, RefusedWritesChangeNothing) {
   EXPECT_FALSE(writePrivateProfileString("BVS", "; x", "1", f));
   EXPECT_FALSE(writePrivateProfileString("A\r\nB", "k", "1", f));
   EXPECT_FALSE(writePrivateProfileString(null, "k", "1", f));
-  // A file that may not be written.
+  // A file that may not be written: its mode refuses the open, or for root, who may write it
+  // anyway, the open is refused as the file system would.
   ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0444), 0);
-  if (::access(QFile::encodeName(f).constData(), W_OK) != 0)  // not when running as root
+  if (::access(QFile::encodeName(f).constData(), W_OK) != 0)
     EXPECT_FALSE(writePrivateProfileString("BVS", "NAME3", "x", f));
+  platform::setOpenFault([&](const QByteArray& pfad, int flags) {
+    return pfad == QFile::encodeName(f) && (flags & O_ACCMODE) != O_RDONLY ? EACCES : 0;
+  });
+  EXPECT_FALSE(writePrivateProfileString("BVS", "NAME3", "x", f));
+  EXPECT_EQ(get("BVS", "NAME2", "", f), "XYZ_Kamera") << "reading is not refused";
+  platform::setOpenFault({});
   EXPECT_EQ(read(f), kVdds);
 }
 

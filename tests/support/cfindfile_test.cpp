@@ -1,6 +1,10 @@
 #include "support/cfindfile.h"
 
+#include "platform/open_fault.h"
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <unistd.h>
 
 #include <QDir>
@@ -113,14 +117,19 @@ TEST_F(CfindfileTest, NoMatchGivesOnlyTheEmptyEntryAndEmptyArgumentsSearchNothin
   EXPECT_EQ(liste, QStringList({""}));
 }
 
+// A folder the file system refuses to list (root lists every folder whatever its mode, so
+// the refusal is made by the open itself).
 TEST_F(CfindfileTest, UnreadableFolderIsSkipped) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
   datei("a/zu/person.fct");
+  datei("a/zu/tiefer/person.fct");
   datei("b/person.fct");
-  ASSERT_TRUE(QFile::setPermissions(R + "a/zu", QFileDevice::Permissions()));
-  EXPECT_EQ(suche("person.fct"), QStringList({"", R + "b/person.fct"}));
-  QFile::setPermissions(R + "a/zu",
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QByteArray zu = QFile::encodeName(R + "a/zu");
+  platform::setOpenFault([&](const QByteArray& pfad, int) {
+    return pfad == zu || pfad == zu + "/" ? EACCES : 0;
+  });
+  const QStringList gefunden = suche("person.fct");
+  platform::setOpenFault({});
+  EXPECT_EQ(gefunden, QStringList({"", R + "b/person.fct"}));
 }
 
 }  // namespace

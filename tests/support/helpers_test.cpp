@@ -93,6 +93,23 @@ TEST_F(HelpersTest, DateivorhandenTestsRegularFilesAndSlashEndedFolders) {
   EXPECT_TRUE(details.isEmpty());  // reports nothing
 }
 
+// A folder that holds the table under other letter cases: the exact name wins, else one
+// spelling in byte order; a folder of that name is no table; without any the name as given.
+TEST_F(HelpersTest, FileInFolderIgnoresLetterCase) {
+  const QString o = ordner.path() + "/";
+  const auto im = [&](const char* name) { return datei_im_ordner(o, name); };
+  EXPECT_EQ(im("person.fct"), o + "person.fct");
+  schreibe("PERSON.FCT", "");
+  EXPECT_EQ(im("person.fct"), o + "PERSON.FCT");
+  schreibe("Person.fct", "");
+  EXPECT_EQ(im("person.fct"), o + "PERSON.FCT");
+  schreibe("person.fct", "");
+  EXPECT_EQ(im("person.fct"), o + "person.fct");
+  ASSERT_TRUE(QDir().mkpath(o + "SEM.FCT"));
+  EXPECT_EQ(im("sem.fct"), o + "sem.fct");
+  EXPECT_EQ(datei_im_ordner(o + "fehlt/", "sem.fct"), o + "fehlt/sem.fct");
+}
+
 TEST_F(HelpersTest, CopyFileReplacesTheDestinationWithAWritableCopy) {
   schreibe("vorlage.fct", "neu");
   ASSERT_EQ(::chmod(pfad("vorlage.fct").toUtf8().constData(), 0444), 0);
