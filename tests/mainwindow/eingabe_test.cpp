@@ -3,6 +3,9 @@
 // pane, the side tab bar and the check boxes answer the mouse and the keys.
 #include <gtest/gtest.h>
 
+// Mouse events through the window system, as a real click: button state, popup grab.
+#define QTEST_QPA_MOUSE_HANDLING
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -10,6 +13,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTest>
 #include <QToolTip>
 #include <functional>
 
@@ -20,6 +26,7 @@
 #include "fixtures/gui_harness.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "mainwindow/frmneuerPatient.h"
+#include "support/frmError.h"
 
 namespace {
 
@@ -175,6 +182,82 @@ TEST_F(EingabeTest, TheNewPatientDialogTakesTheSameLimits) {
   EXPECT_EQ(person[1]["NACHNAME"], k60.left(30));
   EXPECT_EQ(person[1]["GEBDATUM"], "12011960");
   EXPECT_EQ(person[1]["UNTDATUM"], "01012009");
+}
+
+TEST_F(EingabeTest, OneClickIntoThePatientBoxOrOnItsArrowLeavesTheListOpen) {
+  starte({satz("1", "Albers"), satz("2", "Zander")});
+  QComboBox* box = f->cbopatienten;
+  QStyleOptionComboBox opt;
+  opt.initFrom(box);
+  opt.editable = true;
+  opt.subControls = QStyle::SC_All;
+  const QPoint pfeil =
+      box->style()
+          ->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, box)
+          .center();
+  struct Ziel {
+    const char* name;
+    QWidget* w;
+    QPoint p;
+  };
+  for (const Ziel& z : {Ziel{"text", box->lineEdit(), box->lineEdit()->rect().center()},
+                        Ziel{"arrow", box, pfeil}}) {
+    SCOPED_TRACE(z.name);
+    fokus(neutral());
+    box->hidePopup();
+    warte();
+    ASSERT_FALSE(box->view()->isVisible());
+    QTest::mousePress(z.w, Qt::LeftButton, Qt::NoModifier, z.p);
+    warte();
+    QTest::mouseRelease(z.w, Qt::LeftButton, Qt::NoModifier, z.p, 150);
+    warte(50);
+    EXPECT_EQ(f->fokus->current(), box);
+    EXPECT_TRUE(box->view()->isVisible());
+  }
+  box->hidePopup();
+}
+
+TEST_F(EingabeTest, AltKeysInTheOpenPatientListGoToTheirShortcuts) {
+  starte({satz("1", "Albers"), satz("2", "Zander")});
+  QComboBox* box = f->cbopatienten;
+  for (int taste : {Qt::Key_1, Qt::Key_2}) {
+    SCOPED_TRACE(taste);
+    fokus(neutral());
+    fokus(box);
+    ASSERT_TRUE(box->view()->isVisible());
+    const QString text = box->currentText();
+    // The network warning of the data-folder and lock-removal dialogs, cancelled.
+    boxen.answer(platform::MsgResult::Cancel);
+    const size_t vorher = boxen.requests().size();
+    QTest::keyClick(box->view(), Qt::Key(taste), Qt::AltModifier);
+    warte(300);  // a button's access key clicks it after a moment
+    EXPECT_EQ(boxen.requests().size(), vorher + 1);
+    EXPECT_EQ(box->currentText(), text);
+  }
+}
+
+TEST_F(EingabeTest, ATickOnTablesWithoutARecordIsReportedOnceAndUndone) {
+  starte({});
+  f->mstmenu->setCurrentIndex(1);
+  int berichte = 0;
+  const auto fehlerdialog = [&](QDialog& d) {
+    ++berichte;
+    auto* e = qobject_cast<frmError*>(&d);
+    ASSERT_NE(e, nullptr) << d.windowTitle().toStdString();
+    e->cmdOK->click();
+  };
+  for (int i = 0; i < 10; ++i) dialoge.then(fehlerdialog);
+  klick(f->chkmnu[2]);
+  warte();
+  EXPECT_EQ(berichte, 1);
+  EXPECT_FALSE(f->chkmnu[2]->isChecked());
+  EXPECT_FALSE(wird_gefuellt);
+  // A second try is a second action: reported once more.
+  klick(f->chkmnu[2]);
+  warte();
+  EXPECT_EQ(berichte, 2);
+  EXPECT_FALSE(f->chkmnu[2]->isChecked());
+  dialoge.steps.clear();
 }
 
 }  // namespace
