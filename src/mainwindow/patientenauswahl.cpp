@@ -1,5 +1,6 @@
 // Handlers of the patient box, the hidden selection button, the focus button and the
 // follow-up button.
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -165,7 +166,9 @@ class OeffnenNachLoslassen : public QObject {
     // After the release has reached its receiver.
     QTimer::singleShot(0, form_, [form] {
       if (!form || form->fokus->current() != form->cbopatienten) return;
-      if (!form->cbopatienten->view()->isVisible()) form->cbopatienten->showPopup();
+      // Open already (the arrow), or another popup stands (the edit field's context menu).
+      if (QApplication::activePopupWidget()) return;
+      form->cbopatienten->showPopup();
     });
     deleteLater();
     return false;
