@@ -33,9 +33,9 @@ class Eingabegrenze : public QValidator {
       : QValidator(feld), feld_(feld), breite_(std::move(breite)), raender_(raender_zaehlen) {}
 
   State validate(QString& text, int& pos) const override {
-    for (QChar c : text) {
-      if (platform::cp1252Byte(c.unicode()) < 0) {
-        melde(c);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      if (platform::cp1252Byte(text[i].unicode()) < 0) {
+        melde(text.mid(i, text[i].isHighSurrogate() ? 2 : 1));
         return Invalid;
       }
     }
@@ -55,11 +55,11 @@ class Eingabegrenze : public QValidator {
   }
 
   // Once per input, not once per check: a paste is checked more than once.
-  void melde(QChar c) const {
+  void melde(const QString& zeichen) const {
     if (gemeldet_) return;
     gemeldet_ = true;
     const QString hinweis =
-        QStringLiteral("Das Zeichen \"%1\" kann nicht gespeichert werden.").arg(c);
+        QStringLiteral("Das Zeichen \"%1\" kann nicht gespeichert werden.").arg(zeichen);
     QTimer::singleShot(0, feld_, [this, hinweis] {
       gemeldet_ = false;
       if (!feld_ || !feld_->isVisible()) return;
