@@ -1,15 +1,41 @@
 // Handlers of the screening tab: the six check boxes and the evaluation button.
+#include <QCheckBox>
 #include <QLabel>
+#include <QSignalBlocker>
 
 #include "datastore/DB_Interface.h"
 #include "findings/befund.h"
 #include "mainwindow/form/frmHaupt.h"
+#include "platform/runtime_error.h"
 #include "support/ShowErrMsg.h"
 
-void frmHaupt::chkmnu_Click(int) {
-  // All six items are written on every click; the index does not matter.
+namespace {
+
+// The findings go into the current record set: each table must stand on one of its records.
+// Otherwise every one of the writes would fail on its own. Writes refused by another copy's
+// lock are dropped without a word, as everywhere.
+void pruefe_datensatz() {
+  if (!datenbank().darf_schreiben()) return;
+  for (const char* name : {"PERSON", "CMDDAT1", "CMDDAT2"}) {
+    dbases* t = datenbank().tabelle(QString::fromLatin1(name));
+    if (!t || t->RecordNumber() < 1 || t->RecordNumber() > t->NoRecords())
+      throw platform::RuntimeError(63);
+  }
+}
+
+}  // namespace
+
+void frmHaupt::chkmnu_Click(int index) {
+  // All six items are written on every click, not only the clicked one.
   const QString label = QStringLiteral("Error in frmHaupt: Sub chkmnu_Click");
   if (wird_gefuellt) return;
+  if (!schritt(label, [] { pruefe_datensatz(); })) {
+    // Nothing was stored: the box must not say otherwise.
+    QCheckBox* box = chkmnu[size_t(index)];
+    const QSignalBlocker still(box);
+    box->setChecked(!box->isChecked());
+    return;
+  }
   schritt(label, [] { schreibe_befund_zurück(); });
   for (const char* tabelle : {"PERSON", "CMDDAT1", "CMDDAT2"})
     schritt(label, [tabelle] { datenbank().schreibe_gesamt(QString::fromLatin1(tabelle)); });

@@ -16,6 +16,7 @@
 #include "datastore/sperrmeldung.h"
 #include "findings/patientendaten.h"
 #include "findings/patientenliste.h"
+#include "mainwindow/eingabegrenzen.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "platform/app.h"
 #include "platform/events.h"
@@ -92,6 +93,10 @@ frmneuerPatient::frmneuerPatient(QWidget* owner) : QDialog(owner) {
   cmdNPOK->setDefault(true);
   cmdNPCANCEL = new QPushButton(QStringLiteral("Abbruch"), this);
   cmdNPCANCEL->setObjectName(QStringLiteral("cmdNPCANCEL"));
+  begrenze_patientenfelder(txt_titel, txt_npvorname, txt_npnachname, txt_strasse, txt_plz,
+                           txt_ort, txt_patnr);
+  begrenze_datum(cbo_geb_tag, cbo_geb_monat, cbo_geb_jahr);
+  begrenze_datum(cbo_unt_tag, cbo_unt_monat, cbo_unt_jahr);
 
   auto beschriftung = [this](const char* text, QWidget* feld) {
     auto* l = new QLabel(QString::fromUtf8(text), this);

@@ -43,6 +43,8 @@ void setze_tabstop(QWidget* w, bool tabstop) {
 void frmHaupt::verbinde_hilfe() {
   using namespace platform;
   onButtonClick(cmdweiter, [this] { cmdweiter_Click(); });
+  // Enter pages as Space does, also outside a dialog.
+  cmdweiter->setAutoDefault(true);
   onButtonClick(cmdabbrechen, [this] { cmdabbrechen_Click(); });
   for (int i = 0; i < int(imgHotSpot.size()); ++i)
     onMouseClick(imgHotSpot[i], [this, i] { imgHotSpot_Click(i); });

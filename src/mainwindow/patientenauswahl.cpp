@@ -1,11 +1,15 @@
 // Handlers of the patient box, the hidden selection button, the focus button and the
 // follow-up button.
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 
 #include "datastore/DB_Interface.h"
@@ -17,6 +21,11 @@
 #include "platform/events.h"
 #include "platform/like.h"
 #include "support/ShowErrMsg.h"
+
+// QtGui's own step that offers a key to the shortcuts (the test library's key clicks use it).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
+                                               Qt::KeyboardModifiers mods, const QString& text,
+                                               bool autorep, ushort count);
 
 namespace {
 
@@ -59,6 +68,15 @@ class OffeneListe : public QObject {
     QComboBox* box = form_->cbopatienten;
     const int key = k->key();
     const bool alt = k->modifiers() & Qt::AltModifier;
+    if (alt && !nur_umschalter(key) && key != Qt::Key_Up && key != Qt::Key_Down) {
+      // Keys with Alt are access keys (Alt+1, Alt+2, the menus), never text. While the list
+      // is open its window is the active one, where the main window's access keys do not
+      // count: close it, then offer the key to the shortcuts again.
+      box->hidePopup();
+      qt_sendShortcutOverrideEvent(box->lineEdit(), ulong(k->timestamp()), key, k->modifiers(),
+                                   k->text(), k->isAutoRepeat(), ushort(k->count()));
+      return true;
+    }
     switch (key) {
       case Qt::Key_Up:
       case Qt::Key_Down:
@@ -94,6 +112,11 @@ class OffeneListe : public QObject {
   }
 
  private:
+  static bool nur_umschalter(int key) {
+    return key == Qt::Key_Alt || key == Qt::Key_AltGr || key == Qt::Key_Shift ||
+           key == Qt::Key_Control || key == Qt::Key_Meta;
+  }
+
   void weiter(QKeyEvent* k) {
     QKeyEvent kopie(k->type(), k->key(), k->modifiers(), k->text(), k->isAutoRepeat(),
                     ushort(k->count()));
@@ -119,6 +142,39 @@ class OffeneListe : public QObject {
     form_->cbopatienten_Click();
   }
 
+  frmHaupt* form_;
+};
+
+const QString kOeffnenNachLoslassen = QStringLiteral("oeffnen_nach_loslassen");
+
+// Opens the patient box's list once the mouse button that gave the box the focus is up.
+// Opened under the pressed button, the list would take the release as a click beside it and
+// close again; a press on the arrow opens it itself, so the list is then already open.
+class OeffnenNachLoslassen : public QObject {
+ public:
+  explicit OeffnenNachLoslassen(frmHaupt* form) : QObject(form->cbopatienten), form_(form) {
+    setObjectName(kOeffnenNachLoslassen);
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonRelease) return false;
+    qApp->removeEventFilter(this);
+    setObjectName(QString());
+    QPointer<frmHaupt> form = form_;
+    // After the release has reached its receiver.
+    QTimer::singleShot(0, form_, [form] {
+      if (!form || form->fokus->current() != form->cbopatienten) return;
+      // Open already (the arrow), or another popup stands (the edit field's context menu).
+      if (QApplication::activePopupWidget()) return;
+      form->cbopatienten->showPopup();
+    });
+    deleteLater();
+    return false;
+  }
+
+ private:
   frmHaupt* form_;
 };
 
@@ -171,6 +227,11 @@ void frmHaupt::cbopatienten_GotFocus() {
         feld->setSelection(start, laenge);
       else
         feld->setCursorPosition(caret);
+    }
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+      if (!cbopatienten->findChild<QObject*>(kOeffnenNachLoslassen, Qt::FindDirectChildrenOnly))
+        new OeffnenNachLoslassen(this);
+      return;
     }
     cbopatienten->showPopup();
   });

@@ -9,6 +9,7 @@
 
 #include "findings/patientendaten.h"
 #include "findings/patientenliste.h"
+#include "mainwindow/eingabegrenzen.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "platform/messagebox.h"
 #include "support/ShowErrMsg.h"
@@ -88,6 +89,11 @@ void frmHaupt::verbinde_patientenfelder() {
   for (const Filter& k : filter)
     onKeyPress(k.box,
                [this, k](int& KeyAscii) { cbo_unt_KeyPress(KeyAscii, k.handler, k.meldung); });
+
+  begrenze_patientenfelder(txt_titel, txt_vorname, txt_nachname, txt_strasse, txt_plz, txt_ort,
+                           txt_patnr);
+  begrenze_datum(cbo_geb_tag, cbo_geb_monat, cbo_geb_jahr);
+  begrenze_datum(cbo_unt_tag, cbo_unt_monat, cbo_unt_jahr);
 }
 
 void frmHaupt::feld_lostfocus(const char* handler) {

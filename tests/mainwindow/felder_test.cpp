@@ -281,14 +281,14 @@ TEST_F(FelderTest, ExaminationDateBoxesTakeDigitsOnly) {
     const char* text;
     bool meldung;
     const char* danach;
-  } tasten[] = {{Qt::Key_A, "a", true, "12"},           {Qt::Key_7, "7", false, "127"},
-                {Qt::Key_Slash, "/", true, "127"},      {Qt::Key_Space, " ", true, "127"},
-                {Qt::Key_Backspace, "\b", false, "12"}, {Qt::Key_Adiaeresis, "ä", true, "12"},
-                {Qt::Key_0, "0", false, "120"}};
+  } tasten[] = {{Qt::Key_A, "a", true, "1"},           {Qt::Key_7, "7", false, "17"},
+                {Qt::Key_Slash, "/", true, "17"},      {Qt::Key_Space, " ", true, "17"},
+                {Qt::Key_Backspace, "\b", false, "1"}, {Qt::Key_Adiaeresis, "ä", true, "1"},
+                {Qt::Key_0, "0", false, "10"}};
   for (const auto& b : boxen_) {
     QComboBox* box = f->*b.box;
     fokus(box);
-    box->lineEdit()->setText("12");
+    box->lineEdit()->setText("1");
     for (const auto& t : tasten) {
       SCOPED_TRACE(std::string(b.meldung) + " " + t.text);
       const size_t vorher = boxen.requests().size();
@@ -307,7 +307,7 @@ TEST_F(FelderTest, ExaminationDateBoxesTakeDigitsOnly) {
     // Delete is an editing key, not a typed character.
     box->lineEdit()->setCursorPosition(0);
     taste(Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
-    EXPECT_EQ(box->currentText(), "20");
+    EXPECT_EQ(box->currentText(), "0");
   }
   fokus(neutral());
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -62,6 +63,8 @@ class HilfepaneTest : public GuiHarness {
     for (int i = 0; i < 100 && !f->isActiveWindow(); ++i) warte(5);
     ASSERT_TRUE(f->isActiveWindow());
     fuelle_patientendaten();
+    for (QLabel* b : {f->img_vm1, f->img_vm2, f->img_vm3, f->img_vm4})
+      ohneRahmen.push_back(bild(b));
   }
   void TearDown() override {
     platform::setUrlOpener(nullptr);
@@ -95,12 +98,19 @@ class HilfepaneTest : public GuiHarness {
                   Qt::NoModifier);
     QApplication::sendEvent(w, &e);
   }
+  // What the window shows of a side bar button.
+  QImage bild(const QLabel* b) const {
+    return f->grab(QRect(b->mapTo(f, QPoint(0, 0)), b->size())).toImage();
+  }
+  // Which side bar buttons are drawn with a border: their pixels differ from the ones shown
+  // before the mouse came.
   std::vector<bool> rahmen() const {
     std::vector<bool> r;
-    for (QLabel* b : {f->img_vm1, f->img_vm2, f->img_vm3, f->img_vm4})
-      r.push_back(frmHaupt::hat_rahmen(b));
+    const QLabel* knoepfe[] = {f->img_vm1, f->img_vm2, f->img_vm3, f->img_vm4};
+    for (int i = 0; i < 4; ++i) r.push_back(bild(knoepfe[i]) != ohneRahmen[i]);
     return r;
   }
+  std::vector<QImage> ohneRahmen;
 
   platform::RecordingUrlOpener oeffner;
   frmHaupt* f = nullptr;
@@ -192,6 +202,18 @@ TEST_F(HilfepaneTest, TheHelpTabShowsTheOverviewAndPagesThroughEveryItemUpToZuru
   EXPECT_EQ(aktueller_hilfepunkt, 0);
 }
 
+TEST_F(HilfepaneTest, EnterOnThePagingButtonPagesAsSpaceDoes) {
+  klick(f->img_vm4);
+  ASSERT_EQ(QApplication::focusWidget(), f->cmdweiter);
+  taste(Qt::Key_Return);
+  EXPECT_EQ(aktueller_hilfepunkt, 0);
+  taste(Qt::Key_Enter);
+  EXPECT_EQ(aktueller_hilfepunkt, 1);
+  taste(Qt::Key_Space, Qt::NoModifier, " ");
+  EXPECT_EQ(aktueller_hilfepunkt, 2);
+  EXPECT_EQ(QApplication::focusWidget(), f->cmdweiter);
+}
+
 TEST_F(HilfepaneTest, APagingButtonWithAnyOtherCaptionDoesNothing) {
   f->mstmenu->setCurrentIndex(3);
   player()->calls.clear();
@@ -273,6 +295,10 @@ TEST_F(HilfepaneTest, HoverBorderFollowsTheMouseAndTheBackgroundClearsIt) {
   using R = std::vector<bool>;
   bewege(f->img_vm2);
   EXPECT_EQ(rahmen(), R({false, true, false, false}));
+  // The border is the single white line around the button.
+  const QImage mit = bild(f->img_vm2);
+  EXPECT_EQ(mit.pixelColor(mit.width() / 2, 0), QColor(Qt::white));
+  EXPECT_EQ(mit.pixelColor(0, mit.height() / 2), QColor(Qt::white));
   bewege(f->img_vm3);
   EXPECT_EQ(rahmen(), R({false, false, true, false}));
   // Between the buttons (the frame, a caption) is not the background.

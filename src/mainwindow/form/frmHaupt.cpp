@@ -353,6 +353,9 @@ void frmHaupt::baue_seitenleiste(QWidget* flaeche) {
   for (int i = 0; i < 4; ++i) {
     const int y = 8 + i * 104;
     QLabel* k = bild(fra_vm1, QStringLiteral("img_vm%1").arg(i + 1), bilder[i], links, y, 66, 66);
+    // A translucent widget gets no style-sheet background, and with it no hover border.
+    k->setAttribute(Qt::WA_TranslucentBackground, false);
+    k->setAttribute(Qt::WA_NoSystemBackground, false);
     k->setAlignment(Qt::AlignCenter);
     k->setProperty("seitenknopf", true);
     k->setCursor(Qt::PointingHandCursor);

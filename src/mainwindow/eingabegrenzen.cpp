@@ -1,0 +1,109 @@
+#include "mainwindow/eingabegrenzen.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QToolTip>
+#include <QValidator>
+#include <algorithm>
+#include <functional>
+
+#include "datastore/DB_Interface.h"
+#include "platform/cp1252.h"
+
+namespace {
+
+// How long the hint about a refused character stands.
+constexpr int kHinweisMs = 4000;
+
+int personfeldbreite(const QString& feld) {
+  dbases* person = datenbank().tabelle(QStringLiteral("PERSON"));
+  if (!person || !person->istOffen()) return 0;
+  return person->FieldLength(person->feldnummer(feld));
+}
+
+// Refuses characters Windows-1252 has no byte for (the table would store "?"
+// and the notes file, named after the surname, would be lost at the next load)
+// and cuts what goes beyond the width where it was typed or pasted, in front of
+// the caret.
+class Eingabegrenze : public QValidator {
+ public:
+  Eingabegrenze(QLineEdit* feld, std::function<int()> breite, bool raender_zaehlen)
+      : QValidator(feld), feld_(feld), breite_(std::move(breite)), raender_(raender_zaehlen) {}
+
+  State validate(QString& text, int& pos) const override {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      if (platform::cp1252Byte(text[i].unicode()) < 0) {
+        melde(text.mid(i, text[i].isHighSurrogate() ? 2 : 1));
+        return Invalid;
+      }
+    }
+    const int breite = breite_();
+    if (breite <= 0) return Acceptable;
+    const int zuviel = laenge(text) - breite;
+    if (zuviel <= 0) return Acceptable;
+    const int ab = std::max(0, pos - zuviel);
+    text.remove(ab, pos - ab);
+    pos = ab;
+    return laenge(text) <= breite ? Acceptable : Invalid;
+  }
+
+ private:
+  int laenge(const QString& text) const {
+    return int(raender_ ? text.size() : text.trimmed().size());
+  }
+
+  // Once per input, not once per check: a paste is checked more than once.
+  void melde(const QString& zeichen) const {
+    if (gemeldet_) return;
+    gemeldet_ = true;
+    const QString hinweis =
+        QStringLiteral("Das Zeichen \"%1\" kann nicht gespeichert werden.").arg(zeichen);
+    QTimer::singleShot(0, feld_, [this, hinweis] {
+      gemeldet_ = false;
+      if (!feld_ || !feld_->isVisible()) return;
+      QToolTip::showText(feld_->mapToGlobal(QPoint(0, feld_->height())), hinweis, feld_, QRect(),
+                         kHinweisMs);
+    });
+  }
+
+  QPointer<QLineEdit> feld_;
+  std::function<int()> breite_;
+  bool raender_;
+  mutable bool gemeldet_ = false;
+};
+
+void begrenze_textfeld(QLineEdit* feld, const char* personfeld) {
+  const QString name = QString::fromLatin1(personfeld);
+  // The table is read at each input: the window exists before the tables are
+  // opened.
+  feld->setValidator(new Eingabegrenze(
+      feld, [name] { return personfeldbreite(name); }, true));
+}
+
+void begrenze_datumsteil(QComboBox* box, int zeichen) {
+  if (!box->lineEdit()) return;
+  box->lineEdit()->setValidator(new Eingabegrenze(
+      box->lineEdit(), [zeichen] { return zeichen; }, false));
+}
+
+}  // namespace
+
+void begrenze_patientenfelder(QLineEdit* titel, QLineEdit* vorname, QLineEdit* nachname,
+                              QLineEdit* strasse, QLineEdit* plz, QLineEdit* ort,
+                              QLineEdit* patnr) {
+  begrenze_textfeld(titel, "GEEHRTER");
+  begrenze_textfeld(vorname, "VORNAME");
+  begrenze_textfeld(nachname, "NACHNAME");
+  begrenze_textfeld(strasse, "STRASSE");
+  begrenze_textfeld(plz, "PLZ");
+  begrenze_textfeld(ort, "ORT");
+  begrenze_textfeld(patnr, "PATNR");
+}
+
+void begrenze_datum(QComboBox* tag, QComboBox* monat, QComboBox* jahr) {
+  begrenze_datumsteil(tag, 2);
+  begrenze_datumsteil(monat, 2);
+  begrenze_datumsteil(jahr, 4);
+}
