@@ -31,6 +31,7 @@
 #include "mainwindow/frmneuerPatient.h"
 #include "mainwindow/hauptform_laden.h"
 #include "mainwindow/menues.h"
+#include "platform/messagebox.h"
 #include "platform/printers.h"
 #include "platform/richtextbox.h"
 #include "platform/video.h"
@@ -186,6 +187,7 @@ const Pfad kPfade[] = {
      [](GeschuetzterPfad&, frmHaupt* f) { f->mnuHelpContents->trigger(); }},
     {"HilfeAusDemMenueInDenNotizen", Ort::notizen,
      [](GeschuetzterPfad&, frmHaupt* f) { f->mnuHelpContents->trigger(); }},
+    // The hot spot's click with the field still holding the focus.
     {"HilfeVomHotSpot", Ort::strasse,
      [](GeschuetzterPfad&, frmHaupt* f) { GeschuetzterPfad::klick(f->imgHotSpot[1]); }},
     {"DruckenAusDemMenue", Ort::strasse,
@@ -234,10 +236,36 @@ const Pfad kPfade[] = {
      }},
 };
 
+// Passes every box on to the script, noting first whether the typed text is on disk: no box
+// (least of all one saying the data are stored) comes before they are.
+class BoxMitBlick : public platform::MessageBoxService {
+ public:
+  BoxMitBlick(platform::MessageBoxService& weiter, std::function<bool()> gespeichert)
+      : weiter_(weiter), gespeichert_(std::move(gespeichert)) {
+    platform::setMessageBoxService(this);
+  }
+  ~BoxMitBlick() override { platform::setMessageBoxService(&weiter_); }
+  platform::MsgResult show(const platform::MsgRequest& r) override {
+    gespeichertBeiBox.push_back(gespeichert_());
+    return weiter_.show(r);
+  }
+  std::vector<bool> gespeichertBeiBox;
+
+ private:
+  platform::MessageBoxService& weiter_;
+  std::function<bool()> gespeichert_;
+};
+
 TEST_P(GeschuetzterPfad, WhatWasTypedIsOnDiskAfterThePath) {
   const Pfad& pfad = GetParam();
   starte({satz("1", "Muster", "Hans"), satz("2", "Albers", "Jan")});
   const QString notizen = notizdateiname();
+  auto gespeichert = [&] {
+    if (pfad.ort == Ort::notizen) return bytes(notizen).contains("Kiefer knackt");
+    const auto person = lies("person.fct");
+    return !person.empty() && person[0]["STRASSE"] == "Lindenweg 7";
+  };
+  BoxMitBlick blick(boxen, gespeichert);
   if (pfad.ort == Ort::strasse) {
     fokus(f->txt_strasse);
     f->txt_strasse->selectAll();
@@ -256,10 +284,12 @@ TEST_P(GeschuetzterPfad, WhatWasTypedIsOnDiskAfterThePath) {
   ASSERT_GE(person.size(), 2u);
   EXPECT_EQ(person[0]["DATNUMMER"], "1");
   if (pfad.ort == Ort::strasse) {
-    EXPECT_EQ(person[0]["STRASSE"], "Lindenweg 7");
+    EXPECT_EQ(person[0]["STRASSE"].toStdString(), "Lindenweg 7");
   } else {
     EXPECT_TRUE(bytes(notizen).contains("Kiefer knackt")) << notizen.toStdString();
   }
+  for (bool schon : blick.gespeichertBeiBox)
+    EXPECT_TRUE(schon) << "a box came before the data were stored";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pfade, GeschuetzterPfad, ::testing::ValuesIn(kPfade),
