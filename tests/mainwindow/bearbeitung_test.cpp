@@ -403,4 +403,33 @@ TEST_F(BearbeitungTest, FollowUpSharingAnOlderEntryGetsTheTickAndTheOlderSetStay
   EXPECT_TRUE(f->chkmnu[2]->isChecked());
 }
 
+TEST_F(BearbeitungTest, ANewPatientNamedLikeAnotherStaysCurrent) {
+  starte({satz("1", "Muster", "Hans"), satz("2", "Albers", "Jan")}, 2);
+  const QStringList tabellen = {"person.fct", "cmddat1.fct", "cmddat2.fct"};
+  std::array<QByteArray, 3> vorher;
+  for (size_t t = 0; t < 3; ++t) vorher[t] = satzbytes(tabellen[int(t)], 1);
+
+  dialoge.then([](QDialog& d) {
+    auto* np = qobject_cast<frmneuerPatient*>(&d);
+    ASSERT_NE(np, nullptr);
+    np->txt_npvorname->setText(QStringLiteral("Hans"));
+    np->txt_npnachname->setText(QStringLiteral("Muster"));
+    np->txt_strasse->setText(QStringLiteral("Neuweg 2"));
+    np->cmdNPOK->click();
+  });
+  klick(f->cmd_neuer_patient);
+  ASSERT_EQ(lies("person.fct").size(), 3u);
+  EXPECT_EQ(f->cbopatienten->currentText(), "Muster, Hans");
+  EXPECT_EQ(satzstand(), "3/3/3");
+  EXPECT_EQ(f->txt_strasse->text(), "Neuweg 2");
+
+  // Leaving the box, then a tick: both stay with the new patient.
+  klick(f->img_vm2);
+  klick(f->chkmnu[0]);
+  EXPECT_EQ(satzstand(), "3/3/3");
+  EXPECT_EQ(lies("cmddat2.fct")[2]["T1341"], "J");
+  for (size_t t = 0; t < 3; ++t)
+    EXPECT_EQ(satzbytes(tabellen[int(t)], 1), vorher[t]) << tabellen[int(t)].toStdString();
+}
+
 }  // namespace
