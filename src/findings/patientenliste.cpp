@@ -104,6 +104,13 @@ class Patienteneintraege : public QAbstractListModel {
     return true;
   }
 
+  // The row of the entry `text` of record set `nummer`, or -1.
+  int zeile(const QString& text, int32_t nummer) const {
+    for (size_t i = 0; i < eintraege_.size(); ++i)
+      if (eintraege_[i].nummer == nummer && eintraege_[i].text == text) return int(i);
+    return -1;
+  }
+
   void setze(std::vector<Eintrag> eintraege) {
     beginResetModel();
     eintraege_ = std::move(eintraege);
@@ -188,7 +195,21 @@ void fuelle_patientenbox() {
     platform::setComboText(box, QStringLiteral(""));
     platform::setComboText(box, aktueller_eintrag());
   });
+  schritt([] { markiere_aktuellen_satz(); });
   patientenbox_wird_gefuellt = false;
+}
+
+void markiere_aktuellen_satz() {
+  frmHaupt* f = fhauptform;
+  f->gewaehlte_zeile = -1;
+  auto* liste = dynamic_cast<Patienteneintraege*>(f->cbopatienten->model());
+  if (!liste || datenbank().tabelle(P)->RecordNumber() < 1) return;
+  const std::optional<int32_t> nummer = Personleser().nummer();
+  if (!nummer) return;
+  const int zeile = liste->zeile(f->cbopatienten->currentText(), *nummer);
+  if (zeile < 0) return;
+  f->gewaehlte_zeile = zeile;
+  f->gewaehlte_nummer = *nummer;
 }
 
 bool suche_patienteneintrag(const QString& eintrag, std::optional<int32_t> nummer) {

@@ -21,6 +21,12 @@ QString aktueller_eintrag();
 // current before and the box text is its entry.
 void fuelle_patientenbox();
 
+// The box text names the current record set (the program has just set it, or the user left
+// that set's entry): its row, found by the set's number, becomes frmHaupt::gewaehlte_zeile,
+// so that the selection that follows keeps this set and not an older one with the same entry.
+// Without such a row the mark is cleared.
+void markiere_aktuellen_satz();
+
 // Makes PERSON stand on the first record in file order whose entry equals eintrag and, when
 // nummer is given, whose DATNUMMER reads as that number. Without such a record PERSON goes
 // back to the record it stood on and the result is false. Errors reach the caller.

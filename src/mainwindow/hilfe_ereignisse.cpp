@@ -111,6 +111,7 @@ void frmHaupt::cmdabbrechen_Click() {
 void frmHaupt::imgHotSpot_Click(int Index) {
   const QString l = label("imgHotSpot_Click");
   if (Index < 0 || Index >= int(kHotspotPunkt.size())) return;
+  schritt(l, [this] { schreibe_aktives_feld_zurueck(); });
   hilfethema = QStringLiteral("DIREKT");
   palpationsrundgang = false;
   schritt(l, [this] { blende_hilfe_aus(); });

@@ -101,6 +101,7 @@ void frmHaupt::cmdprint_Click(int) {
 
 void frmHaupt::mnu_Daten_loeschen_Click() {
   const QString l = QStringLiteral("Error in Frmhaupt: Sub mnu_Daten_loeschen_Click");
+  schritt(l, [this] { schreibe_aktives_feld_zurueck(); });
   MsgResult antwort = MsgResult::Cancel;
   schritt(l, [&] {
     antwort = platform::msgBox(
@@ -127,7 +128,10 @@ void frmHaupt::mnu_Daten_loeschen_Click() {
 }
 
 void frmHaupt::mnuspeichern_Click() {
-  schritt(label("mnuspeichern_Click"), [] {
+  const QString l = label("mnuspeichern_Click");
+  // The message must not come before the data are on disk.
+  schritt(l, [this] { schreibe_aktives_feld_zurueck(); });
+  schritt(l, [] {
     if (wird_gespeichert()) {
       platform::msgBox(QStringLiteral("Die Patienten- und Befunddaten sind gespeichert!"),
                        MsgButtons::OK, MsgIcon::Information, QStringLiteral("Daten speichern"));
@@ -139,6 +143,7 @@ void frmHaupt::mnuspeichern_Click() {
 
 void frmHaupt::mnuFileExit_Click() {
   const QString l = label("mnuFileExit_Click");
+  schritt(l, [this] { schreibe_aktives_feld_zurueck(); });
   MsgResult antwort = MsgResult::Cancel;
   schritt(l, [&] {
     const QString frage = QStringLiteral("Wirklich das Programm beenden?");
@@ -152,8 +157,18 @@ void frmHaupt::mnuFileExit_Click() {
 
 void frmHaupt::cmd_neuer_patient_Click() {
   const QString l = label("cmd_neuer_patient_Click");
-  schritt(l, [this] { lstzeitpunkt->setCurrentRow(0); });
+  schritt(l, [this] { schreibe_aktives_feld_zurueck(); });
+  int zeitpunkt = -1;
+  schritt(l, [&] {
+    zeitpunkt = lstzeitpunkt->currentRow();
+    lstzeitpunkt->setCurrentRow(0);
+  });
   schritt(l, [] { platform::runModal(frmneuerPatient::instanz()); });
+  // Made nothing (the dialog is only hidden then): the examination on screen keeps its time
+  // point, or the next write-back would store 0 over a follow-up's.
+  schritt(l, [&] {
+    if (frmneuerPatient::geladen() && zeitpunkt >= 0) lstzeitpunkt->setCurrentRow(zeitpunkt);
+  });
   schritt(l, [this] {
     patientenbox_wird_gefuellt = true;
     // Cleared also when the entry cannot be read.
@@ -179,6 +194,8 @@ void frmHaupt::mnuupdate_Click() {
 
 void frmHaupt::mnuHelpContents_Click() {
   const QString l = label("mnuHelpContents_Click");
+  // The help's tab change comes under the guard: the field's own LostFocus writes nothing.
+  schritt(l, [this] { schreibe_aktives_feld_zurueck(); });
   schritt(l, [] { hilfethema = QLatin1String(""); });
   schritt(l, [] { lade_hilfe(13); });
 }

@@ -205,6 +205,12 @@ void frmHaupt::verbinde_patientenauswahl() {
   onButtonClick(cmd_folgeruntersuchung, [this] { cmd_folgeruntersuchung_Click(); });
 }
 
+bool frmHaupt::gewaehlt(const QString& text) const {
+  const int z = gewaehlte_zeile;
+  return z >= 0 && z < cbopatienten->count() && cbopatienten->itemText(z) == text &&
+         cbopatienten->itemData(z, Qt::UserRole) == QVariant(gewaehlte_nummer);
+}
+
 void frmHaupt::cmdfocus_Click() {
   schritt(label("cmdfocus_Click"), [this] {
     if (isEnabled()) cbopatienten->setFocus(Qt::OtherFocusReason);
@@ -215,6 +221,7 @@ void frmHaupt::cbopatienten_GotFocus() {
   schritt(label("cbopatienten_GotFocus"), [this] {
     // The list opens on the entry the box shows, so that the arrow keys go on from there.
     const QString text = cbopatienten->currentText();
+    if (!gewaehlt(text)) markiere_aktuellen_satz();
     int zeile = gewaehlte_zeile;
     if (zeile < 0 || zeile >= cbopatienten->count() || cbopatienten->itemText(zeile) != text)
       zeile = cbopatienten->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -317,10 +324,10 @@ void frmHaupt::cmd_OK_Click() {
   std::optional<int32_t> nummer;
   schritt(l, [&] {
     s = cbopatienten->currentText();
-    const int z = gewaehlte_zeile;
-    if (z >= 0 && z < cbopatienten->count() && cbopatienten->itemText(z) == s &&
-        cbopatienten->itemData(z, Qt::UserRole) == QVariant(gewaehlte_nummer))
-      nummer = gewaehlte_nummer;
+    // Not picked from the list: a text equal to the current set's entry keeps that set, also
+    // when an older set (a follow-up's source, a namesake) has the same entry.
+    if (!gewaehlt(s)) markiere_aktuellen_satz();
+    if (gewaehlt(s)) nummer = gewaehlte_nummer;
   });
   bool gefunden = false;
   schritt(l, [&] {
@@ -348,5 +355,8 @@ void frmHaupt::cmd_OK_Click() {
 }
 
 void frmHaupt::cmd_folgeruntersuchung_Click() {
-  schritt(label("cmd_folgeruntersuchung_Click"), [] { lege_folgeuntersuchung_an(); });
+  const QString l = label("cmd_folgeruntersuchung_Click");
+  // The selection reloads the fields: what is typed must be stored first.
+  schritt(l, [this] { schreibe_aktives_feld_zurueck(); });
+  schritt(l, [] { lege_folgeuntersuchung_an(); });
 }

@@ -283,14 +283,20 @@ TEST_F(PatientenboxTest, ListPickSelectsThatEntrysRecordSet) {
   EXPECT_EQ(box(), QStringLiteral("Meier, Hans (01)"));
   EXPECT_EQ(satzstand(), QStringLiteral("1/1/1"));
 
-  // Typed, the text selects the first record in file order.
-  waehle(2);
-  leereBox();
-  tippe(QStringLiteral("Meier, Hans"));
-  taste(Qt::Key_Delete);
-  taste(Qt::Key_Tab);
-  EXPECT_EQ(box(), QStringLiteral("Meier, Hans"));
+  // Typed, the text selects the first record in file order, unless it is the entry of the
+  // set that is current: that set stays.
+  auto tippeMeier = [&] {
+    leereBox();
+    tippe(QStringLiteral("Meier, Hans"));
+    taste(Qt::Key_Delete);
+    taste(Qt::Key_Tab);
+    EXPECT_EQ(box(), QStringLiteral("Meier, Hans"));
+  };
+  tippeMeier();
   EXPECT_EQ(satzstand(), QStringLiteral("2/2/2"));
+  waehle(2);
+  tippeMeier();
+  EXPECT_EQ(satzstand(), QStringLiteral("4/4/4"));
   EXPECT_EQ(dateien(), vorher);
 }
 

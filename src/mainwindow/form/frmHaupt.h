@@ -229,10 +229,13 @@ class frmHaupt : public QMainWindow {
   void cmd_OK_Click();
   void cmdfocus_Click();
   void cmd_folgeruntersuchung_Click();
-  // The entry last picked from the list (row and record-set number): while the box shows
-  // its text, the selection takes that set, so entries with equal texts stay reachable.
+  // The entry last picked from the list, or the current set's entry the program or the user
+  // left in the box (row and record-set number): while the box shows its text, the selection
+  // takes that set, so entries with equal texts stay reachable.
   int gewaehlte_zeile = -1;
   int32_t gewaehlte_nummer = 0;
+  // The marked row is that set's and the box shows its entry as `text`.
+  bool gewaehlt(const QString& text) const;
 
   // Patient fields and notes. `handler` is the handler's name in the error label.
   void verbinde_patientenfelder();
@@ -247,7 +250,9 @@ class frmHaupt : public QMainWindow {
   // The examination-date boxes take digits and control characters only; anything else is
   // discarded with the message meldung.
   void cbo_unt_KeyPress(int& KeyAscii, const char* handler, const char* meldung);
-  // Runs the LostFocus handler of the patient field or notes box that has the focus.
+  // Runs the LostFocus handler of the patient field or notes box that has the focus (the
+  // control being edited). Every path that changes the tab or the record set while that
+  // control keeps the focus, or under wird_gefuellt, runs it first.
   void schreibe_aktives_feld_zurueck();
 
   // Help pane and side tab bar.
