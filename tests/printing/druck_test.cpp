@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -676,6 +677,78 @@ TEST(Notizumbruch, EndsForAnyTextAndKeepsEveryWord) {
     };
     ASSERT_EQ(zeichen(s), zeichen(text)) << text.toStdString();
   }
+}
+
+// The breaking rule as written, pass by pass, with the way out where it would not end.
+QString nach_der_regel(QString s) {
+  const QString crlf = QStringLiteral("\r\n");
+  const QChar blank = QLatin1Char(' ');
+  bool umbruch = false;
+  do {
+    const QStringList zeilen = s.split(crlf);
+    s.clear();
+    umbruch = false;
+    for (QString zeile : zeilen) {
+      if (zeile.size() > 70) {
+        const QString vorher = zeile;
+        const QStringList woerter = zeile.split(blank);
+        zeile.clear();
+        umbruch = false;
+        qsizetype bei = -1;
+        for (qsizetype i = 0; i < woerter.size(); ++i) {
+          zeile += woerter[i] + blank;
+          if (!umbruch && zeile.size() > 55) {
+            umbruch = true;
+            zeile += crlf;
+            bei = i;
+          }
+        }
+        if (zeile.indexOf(crlf) > 70) {
+          if (bei > 0)
+            zeile = woerter.mid(0, bei).join(blank) + blank + crlf +
+                    woerter.mid(bei).join(blank) + blank;
+          else
+            zeile = vorher.left(70) + crlf + vorher.mid(70);
+        }
+      }
+      s += zeile + crlf;
+    }
+  } while (umbruch);
+  return s;
+}
+
+TEST(Notizumbruch, GivesTheLinesOfThePassesInLinearTime) {
+  quint32 zufall = 4711;
+  auto naechste = [&](int bis) {
+    zufall = zufall * 1103515245u + 12345u;
+    return int((zufall >> 16) % quint32(bis));
+  };
+  for (int fall = 0; fall < 3000; ++fall) {
+    QString text;
+    const int absaetze = 1 + naechste(4);
+    for (int a = 0; a < absaetze; ++a) {
+      if (a) text += QStringLiteral("\r\n");
+      const int n = naechste(fall % 2 ? 12 : 60);
+      for (int w = 0; w < n; ++w) {
+        if (w || naechste(4) == 0) text += QString(1 + (naechste(5) == 0) * naechste(4), u' ');
+        const int laenge = naechste(10) == 0 ? naechste(100) : naechste(12);
+        for (int i = 0; i < laenge; ++i)
+          text += naechste(300) == 0 ? QChar(u"\r\n\t"[naechste(3)]) : QChar(u'a' + naechste(26));
+      }
+      if (naechste(4) == 0) text += QString(naechste(120), u' ');
+    }
+    text += QStringLiteral("\r\n");
+    ASSERT_EQ(brich_notizen_um(text), nach_der_regel(text)) << text.toStdString();
+  }
+
+  // 300,000 characters took half a minute while the cost grew with the square of the length.
+  QString lang;
+  while (lang.size() < 300000) lang += QStringLiteral("Kiefergelenk knackt beim Oeffnen links ");
+  QElapsedTimer uhr;
+  uhr.start();
+  const QString s = brich_notizen_um(lang + QStringLiteral("\r\n"));
+  EXPECT_LT(uhr.elapsed(), 3000);
+  EXPECT_GT(s.count(QStringLiteral("\r\n")), 300000 / 70);
 }
 
 TEST(Aufkleber, CrossesDarkenOnlyTheInsideOfTheirBoxes) {
