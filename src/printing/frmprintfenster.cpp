@@ -381,13 +381,17 @@ void frmprintfenster::drucke_notizen() {
         pr.font.setFamily(schrift);
         pr.font.setPointSize(12);
         pr.font.setBold(false);
-        // Lines that would run past the bottom go on a new page rather than off the sheet.
+        const QString gedruckt = ohne_blanks(zeile);
+        // Lines that would run past the bottom go on a new page rather than off the sheet;
+        // only a line with text begins one, so the empty lines that every pass of the
+        // breaking rule adds at the end never make a blank sheet.
         if (pr.currentY + pr.textHeight(zeile) > pr.scaleHeight()) {
+          if (gedruckt.isEmpty()) continue;
           pr.newPage();
           pr.currentY = 2.5;
         }
         pr.currentX = 1.5;
-        pr.print(ohne_blanks(zeile));
+        pr.print(gedruckt);
       }
       pr.endDoc();
     }

@@ -560,6 +560,54 @@ TEST_F(DruckTest, NotesLongerThanThePageGoOnTheNextPage) {
   for (const Wort& w : pdf.woerter) EXPECT_LT(w.y1, pdf.hoehe - 0.5) << w.text.toStdString();
 }
 
+// Every pass of the breaking rule adds an empty line at the end; on a new page those would
+// be blank sheets. Paragraphs of 3,288 and 29,599 characters gave 3 and 19 pages, the last 1
+// and 9 of them blank.
+TEST_F(DruckTest, LongParagraphsPrintNoBlankSheets) {
+  if (ohnePoppler()) GTEST_SKIP() << "poppler-utils (/usr/bin/pdftotext, pdftoppm) missing";
+  // No "ff", "fi" or "fl": pdftotext would read them back as ligatures.
+  const char* woerter[] = {"Kiefergelenk", "knackt", "beim", "Mundschluss", "links,",
+                           "Mundweite", "eingeschraenkt", "auf", "38", "mm;", "Palpation",
+                           "des", "Masseters", "schmerzhaft", "rechts."};
+  quint32 zufall = 1;
+  for (const int laenge : {3288, 29599}) {
+    SCOPED_TRACE(laenge);
+    QString absatz;
+    while (absatz.size() < laenge) {
+      zufall = zufall * 1103515245u + 12345u;
+      absatz += QString::fromLatin1(woerter[(zufall >> 16) % 15]) + QLatin1Char(' ');
+    }
+    absatz.truncate(laenge - 1);
+    absatz += QLatin1Char('x');
+    notizen("{\\rtf1 " + absatz.toLatin1() + "}");
+
+    QStringList textzeilen;
+    for (const QString& z : brich_notizen_um(absatz + QStringLiteral("\r\n")).split(u'\n'))
+      if (!z.trimmed().isEmpty()) textzeilen << z.trimmed();
+    const QString datei = drucke(1);
+    const Pdf pdf = lies_pdf(datei);
+    ASSERT_EQ(pdf.zeilen.size(), textzeilen.size() + 1);
+    for (qsizetype i = 0; i < textzeilen.size(); ++i)
+      ASSERT_EQ(pdf.zeilen[i + 1], textzeilen[i]) << "line " << i;
+
+    // Every page, the last one too, holds text, and the pages before the last are full.
+    std::vector<int> zeilen_je_seite;
+    for (int seite = 1; seite <= pdf.seiten; ++seite) {
+      const QString nummer = QString::number(seite);
+      const QString text = QString::fromUtf8(
+          starte(poppler("pdftotext"), {QStringLiteral("-f"), nummer, QStringLiteral("-l"),
+                                        nummer, QStringLiteral("-layout"), datei,
+                                        QStringLiteral("-")}));
+      zeilen_je_seite.push_back(int(text.split(u'\n', Qt::SkipEmptyParts).size()));
+      EXPECT_FALSE(text.trimmed().isEmpty()) << "page " << seite;
+    }
+    ASSERT_GE(pdf.seiten, 2);
+    const int erste = zeilen_je_seite[0] - 1, volle = zeilen_je_seite[1];
+    const int n = int(textzeilen.size());
+    EXPECT_EQ(pdf.seiten, 1 + (n - erste + volle - 1) / volle);
+  }
+}
+
 TEST_F(DruckTest, BlankOrOneCharacterNotesPrintNothing) {
   for (const char* rtf : {"{\\rtf1    }", "{\\rtf1  x }"}) {
     notizen(rtf);
