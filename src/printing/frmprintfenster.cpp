@@ -293,7 +293,9 @@ void frmprintfenster::Drucke() {
     if (drucker_) schritt(kDrucke, [&] { schritt_(*drucker_); });
   };
 
+  // The layout is made for portrait A4, whatever the driver's page setup chose.
   drucken([&](platform::Printer& pr) { pr.setPaperSize(QPageSize::A4); });
+  drucken([&](platform::Printer& pr) { pr.setOrientation(QPageLayout::Portrait); });
   papierbreite = 21.0f;
   papierhoehe = 29.7f;
   drucken([&](platform::Printer& pr) {
@@ -362,6 +364,9 @@ void frmprintfenster::drucke_notizen() {
     if (ohne_blanks(text).size() > 1) {
       drucker = &platform::printer();
       platform::Printer& pr = *drucker;
+      // Laid out for portrait A4 like the findings sheet, whatever the page setup chose.
+      pr.setPaperSize(QPageSize::A4);
+      pr.setOrientation(QPageLayout::Portrait);
       pr.setPrintQuality(-4);
       pr.font.setFamily(QStringLiteral("ARIAL"));
       pr.font.setPointSize(14);

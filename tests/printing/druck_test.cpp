@@ -394,6 +394,47 @@ TEST_F(DruckTest, FindingsSheetOnA4FromTheTopLeftOfThePrintableArea) {
   }
 }
 
+// "Eigenschaften" opens the driver's page setup on the printer; landscape chosen there once
+// gave a landscape sheet, its left margin negative and the verdict line off the page. Both
+// layouts are made for portrait A4.
+TEST_F(DruckTest, LandscapeFromThePageSetupStillPrintsPortraitA4) {
+  if (ohnePoppler()) GTEST_SKIP() << "poppler-utils (/usr/bin/pdftotext, pdftoppm) missing";
+  katalog->pageSetup = [](QPrinter& p) { p.setPageOrientation(QPageLayout::Landscape); };
+  notizen("{\\rtf1 Kiefer knackt.}");
+  kreuze({0, 2, 4});
+  struct Fall {
+    const char* drucker;
+    double links, oben;
+  } faelle[] = {{"Buero", 0.5 + 2.5, 0.5 + 5.5}, {"Empfang", 2.0, 5.0}};
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.drucker);
+    auto querformat = [&] {
+      imDialog([&](frmprtdlg& d) {
+        waehle(d, QString::fromUtf8(fall.drucker));
+        d.cmdPropert->click();
+        d.cmdCANCEL->click();
+      });
+      ASSERT_EQ(platform::printer().orientation(), QPageLayout::Landscape);
+    };
+    querformat();
+    const Pdf notiz = lies_pdf(drucke(1));
+    EXPECT_NEAR(notiz.breite, 21.0, 0.01);
+    EXPECT_NEAR(notiz.hoehe, 29.7, 0.01);
+    EXPECT_EQ(notiz.zeilen.value(1), QStringLiteral("Kiefer knackt."));
+
+    querformat();
+    const Pdf bogen = lies_pdf(drucke(0));
+    EXPECT_EQ(bogen.seiten, 1);
+    EXPECT_NEAR(bogen.breite, 21.0, 0.01);
+    EXPECT_NEAR(bogen.hoehe, 29.7, 0.01);
+    const Wort* titel = bogen.wort(QStringLiteral("CMD-Kurzbefund"));
+    ASSERT_NE(titel, nullptr);
+    EXPECT_NEAR(titel->x0, fall.links, 0.05);
+    EXPECT_NEAR(titel->y0, fall.oben, 0.1);
+    EXPECT_EQ(bogen.zeilen.value(5), QStringLiteral("ist sehr wahrscheinlich!"));
+  }
+}
+
 TEST_F(DruckTest, VerdictAndCrossesFollowTheTickedBoxes) {
   if (ohnePoppler()) GTEST_SKIP() << "poppler-utils (/usr/bin/pdftotext, pdftoppm) missing";
   struct Fall {
@@ -501,15 +542,15 @@ TEST_F(DruckTest, NotesPrintLineByLineInTwelvePointAndLeaveTheBoxAsItWas) {
           "\\par\nAlphabeta Gammadelt Epsilonzz Zetaetath Iotakappa Lambdamyn Nyxixomik "
           "Rhosigmat}");
   const QByteArray vorher = f->txtnotizen->textRTF();
-  platform::setCurrentPrinter(QStringLiteral("Empfang"));  // Letter; nothing set it to A4
+  platform::setCurrentPrinter(QStringLiteral("Empfang"));  // Letter: the notes set A4
 
   const Pdf pdf = lies_pdf(drucke(1));
   EXPECT_EQ(f->txtnotizen->textRTF(), vorher);
   EXPECT_EQ(frmprintfenster::geladen(), nullptr);
   EXPECT_FALSE(QFile::exists(programmordner() + QStringLiteral("/tempo.rtf")));
 
-  EXPECT_NEAR(pdf.breite, 21.59, 0.01);
-  EXPECT_NEAR(pdf.hoehe, 27.94, 0.01);
+  EXPECT_NEAR(pdf.breite, 21.0, 0.01);
+  EXPECT_NEAR(pdf.hoehe, 29.7, 0.01);
   EXPECT_EQ(pdf.zeilen,
             (QStringList{
                 QStringLiteral("Notizen zu Dr. Muster, Eva :"),
