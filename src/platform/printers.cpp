@@ -90,6 +90,13 @@ Printer::~Printer() { abortDoc(); }
 void Printer::setPaperSize(QPageSize::PageSizeId size) { device_->setPageSize(QPageSize(size)); }
 QPageSize::PageSizeId Printer::paperSize() const { return device_->pageLayout().pageSize().id(); }
 
+void Printer::setOrientation(QPageLayout::Orientation orientation) {
+  device_->setPageOrientation(orientation);
+}
+QPageLayout::Orientation Printer::orientation() const {
+  return device_->pageLayout().orientation();
+}
+
 void Printer::setPrintQuality(int quality) {
   if (quality < -4 || quality > -1) throw RuntimeError(380);
   // Devices are opened at their high resolution already; the value is kept for readers.
@@ -290,6 +297,7 @@ bool PdfPrinterCatalog::showProperties(QPrinter& device, QWidget*) {
   const Entry* e = find(pdfNames()[&device]);
   if (!e || e->fails) return false;
   properties << e->name;
+  if (pageSetup) pageSetup(device);
   return true;
 }
 

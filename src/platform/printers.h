@@ -6,6 +6,7 @@
 #include <QPrinter>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,9 @@ class Printer {
   // Paper size for the next page (the classic code 9 is A4).
   void setPaperSize(QPageSize::PageSizeId size);
   QPageSize::PageSizeId paperSize() const;
+  // Orientation for the next page; the driver's page setup may have changed it.
+  void setOrientation(QPageLayout::Orientation orientation);
+  QPageLayout::Orientation orientation() const;
   // -1 (draft) to -4 (high).
   void setPrintQuality(int quality);
   int printQuality() const { return quality_; }
@@ -140,6 +144,8 @@ class PdfPrinterCatalog : public PrinterCatalog {
   QString defaultName;
   QStringList documents;   // every file a document was started on, in order
   QStringList properties;  // printers whose properties were shown
+  // What the user changes in the properties dialog, done to the printer's device.
+  std::function<void(QPrinter&)> pageSetup;
 
  private:
   const Entry* find(const QString& printer) const;

@@ -142,9 +142,7 @@ class Writer {
       default:
         break;
     }
-    if (c < 0x20 || c == QChar::ObjectReplacementCharacter || c == QChar::ParagraphSeparator ||
-        c == 0xFDD0 || c == 0xFDD1)
-      return;
+    if (dropped(c)) return;
     if (c < 0x7F) {
       if (delimiter_) out_ += ' ';
       delimiter_ = false;
@@ -163,6 +161,12 @@ class Writer {
     delimiter_ = false;
   }
 
+  // Characters that never reach the file.
+  static bool dropped(char16_t c) {
+    return c < 0x20 || c == QChar::ObjectReplacementCharacter || c == QChar::ParagraphSeparator ||
+           c == 0xFDD0 || c == 0xFDD1;
+  }
+
   void control(const char* word) {
     out_ += word;
     delimiter_ = true;
@@ -179,10 +183,13 @@ class Writer {
     return name.isEmpty() ? defaultFamily_ : name;
   }
 
+  // The name as it reads back from the font table: only characters written as text, so that
+  // a name of nothing else falls back on the default family instead of an empty entry.
   static QString cleanFamily(const QString& name) {
     QString s;
     for (QChar c : name)
-      if (c.unicode() >= 0x20 && c != u';') s.append(c);
+      if (!dropped(c.unicode()) && c != u';' && c != QChar::LineSeparator)
+        s.append(c);
     return s.trimmed();
   }
 

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -164,39 +165,77 @@ QPoint kreuz_position(int k) { return QPoint(425, kKreuzOben.at(k)); }
 
 // ---------------------------------------------------------------------------------------
 
-QString brich_notizen_um(QString s) {
+namespace {
+
+// Breaks one line as the passes of the rule do, appending its lines, each with CR LF, to aus;
+// returns the number of breaks. A break leaves the rest of the line for the next pass with
+// one blank more at its end, so the rest is the line from a on, followed by t blanks. Working
+// on positions in the line instead of rebuilding the rest in every pass keeps the cost
+// proportional to the line.
+int brich_zeile_um(QString& aus, QStringView zeile) {
+  const qsizetype n = zeile.size();
+  qsizetype a = 0;  // start of the rest
+  qsizetype t = 0;  // blanks behind the line
+  qsizetype blank = 0;  // the first blank at or after the last position searched from
+  int umbrueche = 0;
+  // Characters von to bis of the rest's text (line, then blanks).
+  auto haenge_an = [&](qsizetype von, qsizetype bis) {
+    if (von < n) aus += zeile.mid(von, std::min(bis, n) - von);
+    const qsizetype blanks = bis - std::max(von, n);
+    if (blanks > 0) aus += QString(blanks, QLatin1Char(' '));
+  };
   for (;;) {
-    bool umbruch = false;
-    const QStringList zeilen = s.split(kCrLf);
-    s.clear();
-    for (QString zeile : zeilen) {
-      if (zeile.size() > 70) {
-        const QStringList woerter = zeile.split(QLatin1Char(' '));
-        umbruch = true;  // one blank more than the line: it always passes 55
-        QString neu;
-        qsizetype nach = -1;  // the word after which the line breaks
-        for (qsizetype i = 0; i < woerter.size() && nach < 0; ++i) {
-          neu += woerter[i] + QLatin1Char(' ');
-          if (neu.size() > 55) nach = i;
-        }
-        auto teil = [&](qsizetype von, qsizetype bis) {
-          QString t;
-          for (qsizetype i = von; i < bis; ++i) t += woerter[i] + QLatin1Char(' ');
-          return t;
-        };
-        if (neu.size() <= 70) {
-          zeile = neu + kCrLf + teil(nach + 1, woerter.size());
-        } else if (nach > 0) {
-          // Breaking after this word would leave the line too long: break before it.
-          zeile = teil(0, nach) + kCrLf + teil(nach, woerter.size());
-        } else {
-          zeile = zeile.left(70) + kCrLf + zeile.mid(70);
-        }
-      }
-      s += zeile + kCrLf;
+    const qsizetype ende = n + t;
+    if (ende - a <= 70) {
+      haenge_an(a, ende);
+      aus += kCrLf;
+      return umbrueche;
     }
-    if (!umbruch) return s;
+    ++umbrueche;
+    // With one blank after every word the line passes 55 characters at the word that ends
+    // (at a blank or at the end) at or after a + 55.
+    const qsizetype ab = a + 55;
+    if (blank < ab) blank = ab;
+    while (blank < n && zeile.at(blank) != QLatin1Char(' ')) ++blank;
+    const qsizetype wortende = blank;  // beyond the line everything is blank
+    if (wortende - a + 1 <= 70) {
+      haenge_an(a, wortende);
+      aus += QLatin1Char(' ');
+      aus += kCrLf;
+      a = wortende + 1;
+      ++t;
+      continue;
+    }
+    // Breaking after that word would leave the line too long: break before it, or, when it
+    // is the first word, after the 70th character.
+    qsizetype davor = ab - 1;
+    while (davor >= a && davor < n && zeile.at(davor) != QLatin1Char(' ')) --davor;
+    if (davor >= a) {
+      haenge_an(a, davor);
+      aus += QLatin1Char(' ');
+      aus += kCrLf;
+      a = davor + 1;
+      ++t;
+    } else {
+      haenge_an(a, a + 70);
+      aus += kCrLf;
+      a += 70;
+    }
   }
+}
+
+}  // namespace
+
+QString brich_notizen_um(QString s) {
+  // Each line is broken on its own, the rest of a break in the next pass; every pass adds one
+  // empty line at the end, the last one breaking nothing.
+  QString aus;
+  aus.reserve(s.size() + s.size() / 16 + 16);
+  int umbrueche = 0;
+  for (const QStringView zeile : QStringView(s).split(kCrLf))
+    umbrueche = std::max(umbrueche, brich_zeile_um(aus, zeile));
+  for (int i = 0; i < umbrueche; ++i) aus += kCrLf;
+  return aus;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -254,7 +293,9 @@ void frmprintfenster::Drucke() {
     if (drucker_) schritt(kDrucke, [&] { schritt_(*drucker_); });
   };
 
+  // The layout is made for portrait A4, whatever the driver's page setup chose.
   drucken([&](platform::Printer& pr) { pr.setPaperSize(QPageSize::A4); });
+  drucken([&](platform::Printer& pr) { pr.setOrientation(QPageLayout::Portrait); });
   papierbreite = 21.0f;
   papierhoehe = 29.7f;
   drucken([&](platform::Printer& pr) {
@@ -325,6 +366,9 @@ void frmprintfenster::drucke_notizen() {
     if (ohne_blanks(text).size() > 1) {
       drucker = &platform::printer();
       platform::Printer& pr = *drucker;
+      // Laid out for portrait A4 like the findings sheet, whatever the page setup chose.
+      pr.setPaperSize(QPageSize::A4);
+      pr.setOrientation(QPageLayout::Portrait);
       pr.setPrintQuality(-4);
       pr.font.setFamily(QStringLiteral("ARIAL"));
       pr.font.setPointSize(14);
@@ -344,13 +388,17 @@ void frmprintfenster::drucke_notizen() {
         pr.font.setFamily(schrift);
         pr.font.setPointSize(12);
         pr.font.setBold(false);
-        // Lines that would run past the bottom go on a new page rather than off the sheet.
+        const QString gedruckt = ohne_blanks(zeile);
+        // Lines that would run past the bottom go on a new page rather than off the sheet;
+        // only a line with text begins one, so the empty lines that every pass of the
+        // breaking rule adds at the end never make a blank sheet.
         if (pr.currentY + pr.textHeight(zeile) > pr.scaleHeight()) {
+          if (gedruckt.isEmpty()) continue;
           pr.newPage();
           pr.currentY = 2.5;
         }
         pr.currentX = 1.5;
-        pr.print(ohne_blanks(zeile));
+        pr.print(gedruckt);
       }
       pr.endDoc();
     }

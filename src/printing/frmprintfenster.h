@@ -25,7 +25,8 @@ class frmprintfenster {
   void Drucke();
   // The notes: a bold heading naming the patient, then the notes box's text line by line,
   // paragraphs longer than 70 characters broken; lines that do not fit on the page go on
-  // further pages. Nothing is printed when the notes are blank.
+  // further pages, which only a line with text begins. Nothing is printed when the notes are
+  // blank.
   // The notes box is not changed. Unloads the renderer, also when a runtime error ends the
   // printout; the error goes on to the caller.
   void drucke_notizen();
@@ -64,5 +65,5 @@ QPoint kreuz_position(int k);
 // paragraph longer than 70 characters is broken after the first word at which it, with one
 // blank after every word, exceeds 55 characters. When that would leave a first line longer
 // than 70 characters, the break goes before that word instead, or, for the first word,
-// after the 70th character.
+// after the 70th character. Takes time in proportion to the text.
 QString brich_notizen_um(QString s);

@@ -116,29 +116,40 @@ TEST(RtfWriter, FormatsFontsColoursAndParagraphs) {
       "}\r\n");
 }
 
+QByteArray fixture(const char* name) {
+  QFile f(QStringLiteral(TRELVANO_SHARED_FIXTURES "/rtf/") + QLatin1String(name));
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+  return f.readAll();
+}
+
 // Save, load, save: the same bytes and the same paragraphs, also after many write-backs.
 TEST(RtfRoundTrip, WriteReadWriteIsStable) {
-  QFile lo(QStringLiteral(TRELVANO_SHARED_FIXTURES "/rtf/libreoffice-notes.rtf"));
-  ASSERT_TRUE(lo.open(QIODevice::ReadOnly));
   const QByteArray sources[] = {
-      lo.readAll(),
+      fixture("libreoffice-notes.rtf"),
+      // Its font table leaves a font without a usable name.
+      fixture("empty-font-name.rtf"),
       "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 a\\par\\par\\par}",  // trailing empty paragraphs
       "{\\rtf1\\ansi x}",                                             // no \\par at all
       "{\\rtf1\\ansi\\par}",                                          // one empty paragraph
       "{\\rtf1\\ansi}",
   };
-  for (const QByteArray& src : sources) {
-    QTextDocument doc;
-    useArial10(doc);
-    readRtf(src, &doc);
-    const int paragraphs = doc.blockCount();
-    const QByteArray first = writeRtf(doc);
-    for (int round = 0; round < 5; ++round) {
-      QTextDocument again;
-      useArial10(again);
-      readRtf(first, &again);
-      EXPECT_EQ(again.blockCount(), paragraphs) << src.left(40).constData();
-      ASSERT_EQ(writeRtf(again), first) << src.left(40).constData();
+  // With the notes box's Arial and with the application's default font, as the fuzz target.
+  for (const bool arial : {true, false}) {
+    for (const QByteArray& src : sources) {
+      SCOPED_TRACE(testing::Message() << (arial ? "Arial 10: " : "default font: ")
+                                      << src.left(40).constData());
+      QTextDocument doc;
+      if (arial) useArial10(doc);
+      readRtf(src, &doc);
+      const int paragraphs = doc.blockCount();
+      const QByteArray first = writeRtf(doc);
+      for (int round = 0; round < 5; ++round) {
+        QTextDocument again;
+        if (arial) useArial10(again);
+        readRtf(first, &again);
+        EXPECT_EQ(again.blockCount(), paragraphs);
+        ASSERT_EQ(writeRtf(again).toStdString(), first.toStdString());
+      }
     }
   }
 }

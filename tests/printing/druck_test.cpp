@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -393,6 +394,47 @@ TEST_F(DruckTest, FindingsSheetOnA4FromTheTopLeftOfThePrintableArea) {
   }
 }
 
+// "Eigenschaften" opens the driver's page setup on the printer; landscape chosen there once
+// gave a landscape sheet, its left margin negative and the verdict line off the page. Both
+// layouts are made for portrait A4.
+TEST_F(DruckTest, LandscapeFromThePageSetupStillPrintsPortraitA4) {
+  if (ohnePoppler()) GTEST_SKIP() << "poppler-utils (/usr/bin/pdftotext, pdftoppm) missing";
+  katalog->pageSetup = [](QPrinter& p) { p.setPageOrientation(QPageLayout::Landscape); };
+  notizen("{\\rtf1 Kiefer knackt.}");
+  kreuze({0, 2, 4});
+  struct Fall {
+    const char* drucker;
+    double links, oben;
+  } faelle[] = {{"Buero", 0.5 + 2.5, 0.5 + 5.5}, {"Empfang", 2.0, 5.0}};
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.drucker);
+    auto querformat = [&] {
+      imDialog([&](frmprtdlg& d) {
+        waehle(d, QString::fromUtf8(fall.drucker));
+        d.cmdPropert->click();
+        d.cmdCANCEL->click();
+      });
+      ASSERT_EQ(platform::printer().orientation(), QPageLayout::Landscape);
+    };
+    querformat();
+    const Pdf notiz = lies_pdf(drucke(1));
+    EXPECT_NEAR(notiz.breite, 21.0, 0.01);
+    EXPECT_NEAR(notiz.hoehe, 29.7, 0.01);
+    EXPECT_EQ(notiz.zeilen.value(1), QStringLiteral("Kiefer knackt."));
+
+    querformat();
+    const Pdf bogen = lies_pdf(drucke(0));
+    EXPECT_EQ(bogen.seiten, 1);
+    EXPECT_NEAR(bogen.breite, 21.0, 0.01);
+    EXPECT_NEAR(bogen.hoehe, 29.7, 0.01);
+    const Wort* titel = bogen.wort(QStringLiteral("CMD-Kurzbefund"));
+    ASSERT_NE(titel, nullptr);
+    EXPECT_NEAR(titel->x0, fall.links, 0.05);
+    EXPECT_NEAR(titel->y0, fall.oben, 0.1);
+    EXPECT_EQ(bogen.zeilen.value(5), QStringLiteral("ist sehr wahrscheinlich!"));
+  }
+}
+
 TEST_F(DruckTest, VerdictAndCrossesFollowTheTickedBoxes) {
   if (ohnePoppler()) GTEST_SKIP() << "poppler-utils (/usr/bin/pdftotext, pdftoppm) missing";
   struct Fall {
@@ -500,15 +542,15 @@ TEST_F(DruckTest, NotesPrintLineByLineInTwelvePointAndLeaveTheBoxAsItWas) {
           "\\par\nAlphabeta Gammadelt Epsilonzz Zetaetath Iotakappa Lambdamyn Nyxixomik "
           "Rhosigmat}");
   const QByteArray vorher = f->txtnotizen->textRTF();
-  platform::setCurrentPrinter(QStringLiteral("Empfang"));  // Letter; nothing set it to A4
+  platform::setCurrentPrinter(QStringLiteral("Empfang"));  // Letter: the notes set A4
 
   const Pdf pdf = lies_pdf(drucke(1));
   EXPECT_EQ(f->txtnotizen->textRTF(), vorher);
   EXPECT_EQ(frmprintfenster::geladen(), nullptr);
   EXPECT_FALSE(QFile::exists(programmordner() + QStringLiteral("/tempo.rtf")));
 
-  EXPECT_NEAR(pdf.breite, 21.59, 0.01);
-  EXPECT_NEAR(pdf.hoehe, 27.94, 0.01);
+  EXPECT_NEAR(pdf.breite, 21.0, 0.01);
+  EXPECT_NEAR(pdf.hoehe, 29.7, 0.01);
   EXPECT_EQ(pdf.zeilen,
             (QStringList{
                 QStringLiteral("Notizen zu Dr. Muster, Eva :"),
@@ -557,6 +599,54 @@ TEST_F(DruckTest, NotesLongerThanThePageGoOnTheNextPage) {
   ASSERT_EQ(pdf.zeilen.size(), 81);
   EXPECT_EQ(pdf.zeilen.last(), QStringLiteral("Zeile 80"));
   for (const Wort& w : pdf.woerter) EXPECT_LT(w.y1, pdf.hoehe - 0.5) << w.text.toStdString();
+}
+
+// Every pass of the breaking rule adds an empty line at the end; on a new page those would
+// be blank sheets. Paragraphs of 3,288 and 29,599 characters gave 3 and 19 pages, the last 1
+// and 9 of them blank.
+TEST_F(DruckTest, LongParagraphsPrintNoBlankSheets) {
+  if (ohnePoppler()) GTEST_SKIP() << "poppler-utils (/usr/bin/pdftotext, pdftoppm) missing";
+  // No "ff", "fi" or "fl": pdftotext would read them back as ligatures.
+  const char* woerter[] = {"Kiefergelenk", "knackt", "beim", "Mundschluss", "links,",
+                           "Mundweite", "eingeschraenkt", "auf", "38", "mm;", "Palpation",
+                           "des", "Masseters", "schmerzhaft", "rechts."};
+  quint32 zufall = 1;
+  for (const int laenge : {3288, 29599}) {
+    SCOPED_TRACE(laenge);
+    QString absatz;
+    while (absatz.size() < laenge) {
+      zufall = zufall * 1103515245u + 12345u;
+      absatz += QString::fromLatin1(woerter[(zufall >> 16) % 15]) + QLatin1Char(' ');
+    }
+    absatz.truncate(laenge - 1);
+    absatz += QLatin1Char('x');
+    notizen("{\\rtf1 " + absatz.toLatin1() + "}");
+
+    QStringList textzeilen;
+    for (const QString& z : brich_notizen_um(absatz + QStringLiteral("\r\n")).split(u'\n'))
+      if (!z.trimmed().isEmpty()) textzeilen << z.trimmed();
+    const QString datei = drucke(1);
+    const Pdf pdf = lies_pdf(datei);
+    ASSERT_EQ(pdf.zeilen.size(), textzeilen.size() + 1);
+    for (qsizetype i = 0; i < textzeilen.size(); ++i)
+      ASSERT_EQ(pdf.zeilen[i + 1], textzeilen[i]) << "line " << i;
+
+    // Every page, the last one too, holds text, and the pages before the last are full.
+    std::vector<int> zeilen_je_seite;
+    for (int seite = 1; seite <= pdf.seiten; ++seite) {
+      const QString nummer = QString::number(seite);
+      const QString text = QString::fromUtf8(
+          starte(poppler("pdftotext"), {QStringLiteral("-f"), nummer, QStringLiteral("-l"),
+                                        nummer, QStringLiteral("-layout"), datei,
+                                        QStringLiteral("-")}));
+      zeilen_je_seite.push_back(int(text.split(u'\n', Qt::SkipEmptyParts).size()));
+      EXPECT_FALSE(text.trimmed().isEmpty()) << "page " << seite;
+    }
+    ASSERT_GE(pdf.seiten, 2);
+    const int erste = zeilen_je_seite[0] - 1, volle = zeilen_je_seite[1];
+    const int n = int(textzeilen.size());
+    EXPECT_EQ(pdf.seiten, 1 + (n - erste + volle - 1) / volle);
+  }
 }
 
 TEST_F(DruckTest, BlankOrOneCharacterNotesPrintNothing) {
@@ -676,6 +766,78 @@ TEST(Notizumbruch, EndsForAnyTextAndKeepsEveryWord) {
     };
     ASSERT_EQ(zeichen(s), zeichen(text)) << text.toStdString();
   }
+}
+
+// The breaking rule as written, pass by pass, with the way out where it would not end.
+QString nach_der_regel(QString s) {
+  const QString crlf = QStringLiteral("\r\n");
+  const QChar blank = QLatin1Char(' ');
+  bool umbruch = false;
+  do {
+    const QStringList zeilen = s.split(crlf);
+    s.clear();
+    umbruch = false;
+    for (QString zeile : zeilen) {
+      if (zeile.size() > 70) {
+        const QString vorher = zeile;
+        const QStringList woerter = zeile.split(blank);
+        zeile.clear();
+        umbruch = false;
+        qsizetype bei = -1;
+        for (qsizetype i = 0; i < woerter.size(); ++i) {
+          zeile += woerter[i] + blank;
+          if (!umbruch && zeile.size() > 55) {
+            umbruch = true;
+            zeile += crlf;
+            bei = i;
+          }
+        }
+        if (zeile.indexOf(crlf) > 70) {
+          if (bei > 0)
+            zeile = woerter.mid(0, bei).join(blank) + blank + crlf +
+                    woerter.mid(bei).join(blank) + blank;
+          else
+            zeile = vorher.left(70) + crlf + vorher.mid(70);
+        }
+      }
+      s += zeile + crlf;
+    }
+  } while (umbruch);
+  return s;
+}
+
+TEST(Notizumbruch, GivesTheLinesOfThePassesInLinearTime) {
+  quint32 zufall = 4711;
+  auto naechste = [&](int bis) {
+    zufall = zufall * 1103515245u + 12345u;
+    return int((zufall >> 16) % quint32(bis));
+  };
+  for (int fall = 0; fall < 3000; ++fall) {
+    QString text;
+    const int absaetze = 1 + naechste(4);
+    for (int a = 0; a < absaetze; ++a) {
+      if (a) text += QStringLiteral("\r\n");
+      const int n = naechste(fall % 2 ? 12 : 60);
+      for (int w = 0; w < n; ++w) {
+        if (w || naechste(4) == 0) text += QString(1 + (naechste(5) == 0) * naechste(4), u' ');
+        const int laenge = naechste(10) == 0 ? naechste(100) : naechste(12);
+        for (int i = 0; i < laenge; ++i)
+          text += naechste(300) == 0 ? QChar(u"\r\n\t"[naechste(3)]) : QChar(u'a' + naechste(26));
+      }
+      if (naechste(4) == 0) text += QString(naechste(120), u' ');
+    }
+    text += QStringLiteral("\r\n");
+    ASSERT_EQ(brich_notizen_um(text), nach_der_regel(text)) << text.toStdString();
+  }
+
+  // 300,000 characters took half a minute while the cost grew with the square of the length.
+  QString lang;
+  while (lang.size() < 300000) lang += QStringLiteral("Kiefergelenk knackt beim Oeffnen links ");
+  QElapsedTimer uhr;
+  uhr.start();
+  const QString s = brich_notizen_um(lang + QStringLiteral("\r\n"));
+  EXPECT_LT(uhr.elapsed(), 3000);
+  EXPECT_GT(s.count(QStringLiteral("\r\n")), 300000 / 70);
 }
 
 TEST(Aufkleber, CrossesDarkenOnlyTheInsideOfTheirBoxes) {

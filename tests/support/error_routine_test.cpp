@@ -153,26 +153,32 @@ TEST_F(ErrorRoutineTest, BlockedLogGivesOneDialogWithANoteAndNoRecursion) {
   EXPECT_TRUE(QFileInfo(pfad("Errorlog.txt")).isDir());
 }
 
-// The lock hook runs inside the routine; when it reports an error itself, that error is
-// logged but gets no second dialog and does not re-enter the hook.
+// The lock hook runs inside the routine; an ordinary error it reports itself is logged and
+// written to standard error, but gets no second dialog and does not re-enter the hook.
 TEST_F(ErrorRoutineTest, ReportFromInsideTheRoutineIsLoggedWithoutSecondDialog) {
   int aufrufe = 0;
   setze_sperre_freigeben_hook([&] {
     ++aufrufe;
     schritt(QStringLiteral("Modul3: Function loesche_semaphore"),
-            [] { platform::throwError(57); });
+            [] { platform::throwError(75); });
   });
   bestaetige();
   testing::internal::CaptureStderr();
   melde(5, QStringLiteral("Invalid procedure call or argument"));
-  testing::internal::GetCapturedStderr();
+  const std::string fehlerausgabe = testing::internal::GetCapturedStderr();
 
   EXPECT_EQ(aufrufe, 1);
-  EXPECT_EQ(dialoge.titles.size(), 1);
+  EXPECT_EQ(dialoge.titles, QStringList{"Fehler"});
+  ASSERT_EQ(details.size(), 1);
+  EXPECT_TRUE(details[0].startsWith("Error 5: Invalid procedure call or argument\r\n"));
   EXPECT_FALSE(fehlerroutine_aktiv());
   const QByteArray log = lies("Errorlog.txt");
-  EXPECT_FALSE(log.contains("Modul3"));  // 57 is of the information class
-  EXPECT_TRUE(log.contains("Procedure: Module1: Sub test"));
+  const qsizetype innen = log.indexOf("Error 75: Path/File access error\r\n");
+  ASSERT_GE(innen, 0) << log.constData();
+  EXPECT_GT(log.indexOf("Procedure: Modul3: Function loesche_semaphore\r\n", innen), innen);
+  EXPECT_TRUE(log.contains("Procedure: Module1: Sub test\r\n"));
+  EXPECT_NE(fehlerausgabe.find("Error 75: Path/File access error"), std::string::npos);
+  EXPECT_NE(fehlerausgabe.find("Procedure: Modul3: Function loesche_semaphore"), std::string::npos);
 }
 
 TEST_F(ErrorRoutineTest, SolutionComesFromErrorDat) {

@@ -90,7 +90,9 @@ TEST_F(HelpersTest, DateivorhandenTestsRegularFilesAndSlashEndedFolders) {
       {"", true},
   };
   for (const auto& [p, erwartet] : faelle) EXPECT_EQ(dateivorhanden(p), erwartet) << p.toStdString();
-  EXPECT_TRUE(details.isEmpty());  // reports nothing
+  // Reports nothing: no error dialog came up.
+  EXPECT_EQ(dialoge.titles, QStringList());
+  EXPECT_EQ(dialoge.unexpected, 0);
 }
 
 // A folder that holds the table under other letter cases: the exact name wins, else one

@@ -27,6 +27,7 @@ const QByteArray kPatient =
     "LASTNAME = M\xFCller\r\n"
     "FIRSTNAME=\"Anna\"\r\n"
     "STREET=" + QByteArray(300, 's') + "\r\n"
+    "patid = 0815\r\n"  // a duplicate: the first one counts
     "[BVS]\r\n"
     "PATID=bvs\r\n";
 
@@ -80,6 +81,17 @@ TEST_F(IniFile, WritesDeletesAndReportsTheResult) {
   ini.DeleteSection();
   EXPECT_EQ(ini.LastReturnCode(), 1);
   EXPECT_EQ(read(ini.Path()), "");
+
+  // Of duplicate keys the first is written and read; deleting removes every one.
+  write("doppelt.ini", "[Patient]\r\nREADY=1\r\nLASTNAME=a\r\nready = 2\r\nREADY=3\r\n");
+  ini.setPath(path("doppelt.ini"));
+  ini.setKey("READY");
+  ini.setValue("9");
+  EXPECT_EQ(read(ini.Path()), "[Patient]\r\nREADY=9\r\nLASTNAME=a\r\nready = 2\r\nREADY=3\r\n");
+  EXPECT_EQ(ini.Value(), "9");
+  ini.DeleteKey();
+  EXPECT_EQ(read(ini.Path()), "[Patient]\r\nLASTNAME=a\r\n");
+  EXPECT_EQ(ini.Value(), "");
 
   ini.setPath(path("none/VDDS_MMI.INI"));
   ini.setValue("1");
