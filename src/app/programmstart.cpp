@@ -68,16 +68,8 @@ bool Main(int splash_wartezeit_ms) {
 
   meldetext(QStringLiteral("Datenort"));
   schritt([] { initialisiere_work_together(); });
-  schritt([] {
-    if (semaphore_belegt()) {
-      platform::msgBox(QStringLiteral("Die Datenbanken sind gesperrt, bitte beenden Sie erst die "
-                                      "weitere Instanz. Speichern neuer Werte ist nicht möglich."),
-                       platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
-                       QStringLiteral("Vorelin"));
-    } else {
-      setze_semaphore();
-    }
-  });
+  // The conversion of older data may hold the lock already.
+  schritt([] { nimm_sperre_des_datenordners(true); });
 
   meldetext(QStringLiteral("Datenbanken"));
   bool geoeffnet = true;
