@@ -16,6 +16,7 @@
 #include "datastore/dbases.h"
 #include "datastore/dbpfad.h"
 #include "datastore/laufwerkssuche.h"
+#include "datastore/semaphore.h"
 #include "fixtures/table_builder.h"
 #include "platform/app.h"
 #include "platform/dialog_runner.h"
@@ -95,6 +96,7 @@ class KonvertierungTest : public ::testing::Test {
   }
   void TearDown() override {
     Frmkonv::entladen();
+    loesche_semaphore();  // the conversion takes the data folder's lock
     setze_laufwerkssuche_zurueck();
     setze_konvertierung({});
     setze_laufwerkssuche({}, {});

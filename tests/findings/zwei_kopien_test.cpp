@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <functional>
 #include <optional>
 
 #include "app/programmstart.h"
@@ -26,6 +27,7 @@
 #include "mainwindow/form/frmHaupt.h"
 #include "mainwindow/frmSplash.h"
 #include "mainwindow/hauptform_laden.h"
+#include "platform/drives.h"
 #include "platform/instance.h"
 #include "platform/settings.h"
 #include "support/ShowErrMsg.h"
@@ -110,7 +112,8 @@ struct Fall {
   Schreiber darf;
 };
 
-class ZweiKopien : public GuiHarness, public ::testing::WithParamInterface<Fall> {
+// The real start-up of copy A in a temporary program folder, with the real lock file.
+class Kopien : public GuiHarness {
  protected:
   void SetUp() override {
     GuiHarness::SetUp();
@@ -145,7 +148,8 @@ class ZweiKopien : public GuiHarness, public ::testing::WithParamInterface<Fall>
   }
 
   // One patient without findings: every yes field "N", every no field "J".
-  static void schreibe(const QString& ordner) {
+  static void schreibe(const QString& ordner, const QString& nachname = "Albers",
+                       const QStringList& namen = {"person.fct", "cmddat1.fct", "cmddat2.fct"}) {
     TableBuilder p, c1, c2;
     p.field("DATNUMMER", 10).field("ANREDE", 4).field("GEEHRTER", 20).field("VORNAME", 30)
         .field("NACHNAME", 30).field("STRASSE", 30).field("PLZ", 6).field("ORT", 30)
@@ -157,12 +161,12 @@ class ZweiKopien : public GuiHarness, public ::testing::WithParamInterface<Fall>
       c2.field(QStringLiteral("T%1").arg(1341 + k), 2);
       befund << (k % 2 == 0 ? "N" : "J");
     }
-    p.record({"1", "", "", "Anna", "Albers", "", "", "", "100", "05031960", "01022010", "0"});
+    p.record({"1", "", "", "Anna", nachname, "", "", "", "100", "05031960", "01022010", "0"});
     c1.record({"1", ""});
     c2.record(befund);
-    ASSERT_TRUE(p.write(ordner + "person.fct"));
-    ASSERT_TRUE(c1.write(ordner + "cmddat1.fct"));
-    ASSERT_TRUE(c2.write(ordner + "cmddat2.fct"));
+    ASSERT_TRUE(p.write(ordner + namen[0]));
+    ASSERT_TRUE(c1.write(ordner + namen[1]));
+    ASSERT_TRUE(c2.write(ordner + namen[2]));
   }
 
   void starte_b(const QString& ordner) {
@@ -200,6 +204,8 @@ class ZweiKopien : public GuiHarness, public ::testing::WithParamInterface<Fall>
   QTemporaryDir einstellungen, b_programm;
   std::optional<Prozess> b, halter;
 };
+
+class ZweiKopien : public Kopien, public ::testing::WithParamInterface<Fall> {};
 
 TEST_P(ZweiKopien, NeverBothWrite) {
   const Fall fall = GetParam();
@@ -304,5 +310,127 @@ INSTANTIATE_TEST_SUITE_P(
                       Fall{"SemErsetztAZuerst", Fall::ErsetztAZuerst, Schreiber::A},
                       Fall{"LockHolder", Fall::Halter, Schreiber::keiner}),
     [](const ::testing::TestParamInfo<Fall>& i) { return std::string(i.param.name); });
+
+// The conversion of older data at start-up writes into the shared tables only as the holder
+// of their lock; held elsewhere, it converts nothing and waits for a later start.
+TEST_F(Kopien, ConversionOnlyWithTheLock) {
+  for (const bool gesperrt : {true, false}) {
+    SCOPED_TRACE(gesperrt ? "lock held by another copy" : "lock free");
+    const QString quelle = QDir::cleanPath(programmordner() + "/../C") + "/Praxis/Morvask/";
+    platform::FixedDriveList laufwerke(
+        {{QDir::cleanPath(programmordner() + "/../C"), platform::DriveType::Fixed, true}});
+    ASSERT_TRUE(QDir().mkpath(quelle));
+    schreibe(quelle, "Lang", {"PERSON.FCT", "CMDDAT1.FCT", "CMDDAT2.FCT"});
+    QFile begleit(quelle + "initdiag0.fct");
+    ASSERT_TRUE(begleit.open(QIODevice::WriteOnly));
+    begleit.close();
+    schreibe(programmordner() + "/");
+    schreibe(datenordner());
+    const QString marke = programmordner() + "/firsttime.ini";
+    QFile(marke).open(QIODevice::WriteOnly);
+    if (gesperrt) {
+      halter.emplace(QStringLiteral("/usr/bin/python3"),
+                     QStringList{QString::fromUtf8(kHalter), datenordner() + "sem.fct"});
+      ASSERT_EQ(halter->zeile(), "gesperrt");
+    }
+    auto alle = [&] {
+      QByteArray b;
+      for (const char* t : {"person.fct", "cmddat1.fct", "cmddat2.fct"}) b += bytes(t);
+      for (const char* t : {"PERSON.FCT", "CMDDAT1.FCT", "CMDDAT2.FCT"}) {
+        QFile f(quelle + t);
+        if (f.open(QIODevice::ReadOnly)) b += f.readAll();
+      }
+      return b;
+    };
+    const QByteArray vorher = alle();
+    const size_t boxen_vorher = boxen.requests().size();
+
+    ASSERT_TRUE(Main(0));
+
+    std::vector<platform::MsgRequest> gezeigt(boxen.requests().begin() + boxen_vorher,
+                                              boxen.requests().end());
+    if (gesperrt) {
+      EXPECT_EQ(alle(), vorher) << "nothing converted, nothing written";
+      EXPECT_TRUE(QFile::exists(marke)) << "the conversion runs at a later start";
+      ASSERT_EQ(gezeigt.size(), 2u);
+      EXPECT_EQ(gezeigt[0].text,
+                "Die Datenbanken sind gesperrt, deshalb können die Daten einer früheren "
+                "Vorelin-Version jetzt nicht übernommen werden. Die Übernahme wird beim "
+                "nächsten Programmstart nachgeholt.");
+      EXPECT_EQ(gezeigt[0].title, "Datenbanken konvertieren");
+      EXPECT_EQ(gezeigt[0].icon, platform::MsgIcon::Exclamation);
+      EXPECT_EQ(gezeigt[1].text, kGesperrt);
+      EXPECT_FALSE(semaphore_gesetzt);
+    } else {
+      // The question answered with its first button (Yes); the patient is taken over.
+      ASSERT_EQ(gezeigt.size(), 1u);
+      EXPECT_EQ(gezeigt[0].title, "Datenbanken konvertieren");
+      EXPECT_FALSE(QFile::exists(marke));
+      const auto person = lies("person.fct");
+      ASSERT_EQ(person.size(), 2u);
+      EXPECT_EQ(person[1]["NACHNAME"], "Lang");
+      EXPECT_TRUE(semaphore_gesetzt) << "taken for the conversion and kept";
+    }
+    if (halter) halter->beenden();
+    halter.reset();
+    zerstoere_hauptform();
+    setze_datenbank_zurueck();
+    loesche_semaphore();
+    frmSplash::entladen();
+  }
+}
+
+// The lock file replaced during the conversion and the new one taken by another copy: the
+// conversion writes nothing more and says why.
+TEST_F(Kopien, ConversionStopsWhenAnotherCopyTookTheLock) {
+  const QString quelle = QDir::cleanPath(programmordner() + "/../C") + "/Praxis/Morvask/";
+  platform::FixedDriveList laufwerke(
+      {{QDir::cleanPath(programmordner() + "/../C"), platform::DriveType::Fixed, true}});
+  ASSERT_TRUE(QDir().mkpath(quelle));
+  schreibe(quelle, "Lang");
+  QFile begleit(quelle + "initdiag0.fct");
+  ASSERT_TRUE(begleit.open(QIODevice::WriteOnly));
+  begleit.close();
+  schreibe(programmordner() + "/");
+  schreibe(datenordner());
+  QFile(programmordner() + "/firsttime.ini").open(QIODevice::WriteOnly);
+  const QByteArray vorher = bytes("person.fct") + bytes("cmddat1.fct") + bytes("cmddat2.fct");
+
+  // While the question is on screen, the lock file is replaced and another copy takes it.
+  struct Antworten : platform::MessageBoxService {
+    platform::MsgResult show(const platform::MsgRequest& r) override {
+      texte << r.text;
+      if (r.title != "Datenbanken konvertieren" || r.buttons != platform::MsgButtons::YesNo)
+        return platform::MsgResult::OK;
+      bei_frage();
+      return platform::MsgResult::Yes;
+    }
+    std::function<void()> bei_frage;
+    QStringList texte;
+  } antworten;
+  antworten.bei_frage = [this] {
+    ersetze(datenordner() + "sem.fct");
+    halter.emplace(QStringLiteral("/usr/bin/python3"),
+                   QStringList{QString::fromUtf8(kHalter), datenordner() + "sem.fct"});
+    EXPECT_EQ(halter->zeile(), "gesperrt");
+  };
+  platform::setMessageBoxService(&antworten);
+  QString fehler;
+  dialoge.then([&](QDialog& d) {
+    auto* f = qobject_cast<frmError*>(&d);
+    ASSERT_NE(f, nullptr);
+    fehler = f->Details();
+    f->cmdOK->click();
+  });
+
+  const bool gestartet = Main(0);
+  platform::setMessageBoxService(&boxen);
+
+  ASSERT_TRUE(gestartet);
+  EXPECT_EQ(bytes("person.fct") + bytes("cmddat1.fct") + bytes("cmddat2.fct"), vorher);
+  EXPECT_TRUE(fehler.contains("Die Datenbanken sind gesperrt")) << fehler.toStdString();
+  EXPECT_TRUE(antworten.texte.contains(kGesperrt));
+  if (halter) halter->beenden();
+}
 
 }  // namespace
