@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -21,7 +20,6 @@
 #include "datastore/DB_Interface.h"
 #include "datastore/dbpfad.h"
 #include "datastore/semaphore.h"
-#include "findings/start.h"
 #include "fixtures/gui_harness.h"
 #include "fixtures/table_builder.h"
 #include "mainwindow/form/frmHaupt.h"
