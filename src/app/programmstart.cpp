@@ -10,7 +10,6 @@
 #include "datastore/konvertierung.h"
 #include "support/ShowErrMsg.h"
 #include "datastore/semaphore.h"
-#include "datastore/sperrmeldung.h"
 #include "findings/befund.h"
 #include "findings/patientendaten.h"
 #include "findings/patientenliste.h"
@@ -69,13 +68,8 @@ bool Main(int splash_wartezeit_ms) {
 
   meldetext(QStringLiteral("Datenort"));
   schritt([] { initialisiere_work_together(); });
-  schritt([] {
-    if (semaphore_belegt()) {
-      zeige_sperrmeldung(QStringLiteral("Vorelin"));
-    } else {
-      setze_semaphore();
-    }
-  });
+  // The conversion of older data may hold the lock already.
+  schritt([] { nimm_sperre_des_datenordners(true); });
 
   meldetext(QStringLiteral("Datenbanken"));
   bool geoeffnet = true;

@@ -49,7 +49,8 @@ dbases* DB_Interface::tabelle(const QString& name) {
 }
 
 bool DB_Interface::darf_schreiben() {
-  const bool hielt = semaphore_gesetzt;
+  // A lock lost since the last write (file replaced, folder switched) is not held any more.
+  const bool hielt = sperrtest() ? semaphore_gesetzt : haelt_sperre();
   const bool darf = sperrtest() ? sperrtest()() : darf_schreiben_sperre();
   if (darf && !hielt && semaphore_gesetzt) {
     // Just became the writer: the copy that held the lock before may have appended.

@@ -9,9 +9,11 @@
 #include <cerrno>
 
 #include "datastore/dbpfad.h"
+#include "datastore/semaphore.h"
 #include "platform/app.h"
 #include "platform/cp1252.h"
 #include "platform/fileops.h"
+#include "platform/messagebox.h"
 #include "platform/runtime_error.h"
 #include "platform/settings.h"
 #include "support/ShowErrMsg.h"
@@ -307,6 +309,21 @@ void initialisiere_work_together() {
     meldetext(QStringLiteral("Konvertierung angefordert"));
   });
   if (!konvertieren) return;
+  // The conversion writes into the shared tables, so only as the holder of their lock. While
+  // another copy holds it, nothing is converted and the marker stays for a later start.
+  bool gesperrt = true;
+  schritt(l, [&] { gesperrt = !darf_schreiben_sperre(); });
+  if (gesperrt) {
+    schritt(l, [] {
+      platform::msgBox(
+          QStringLiteral("Die Datenbanken sind gesperrt, deshalb können die Daten einer "
+                         "früheren Vorelin-Version jetzt nicht übernommen werden. Die Übernahme "
+                         "wird beim nächsten Programmstart nachgeholt."),
+          platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
+          QStringLiteral("Datenbanken konvertieren"));
+    });
+    return;
+  }
   schritt(l, [] {
     if (konvertierung()) konvertierung()();
   });

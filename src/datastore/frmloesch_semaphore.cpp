@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <cerrno>
 
-#include "datastore/frmDatenbankpfad.h"
+#include "datastore/dbpfad.h"
 #include "platform/messagebox.h"
 #include "support/helpers.h"
 
@@ -47,6 +47,18 @@ Loeschung loesche_ungehalten(const QString& datei) {
     ergebnis = ::unlink(name.constData()) == 0 ? Loeschung::Geloescht : Loeschung::Fehler;
   ::close(fd);
   return ergebnis;
+}
+
+// Whether a copy could take the lock of the file now: no file, or one nobody holds.
+bool frei(const QString& datei) {
+  const int fd = ::open(QFile::encodeName(datei).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno == ENOENT;
+  struct flock probe {};
+  probe.l_type = F_RDLCK;
+  probe.l_whence = SEEK_SET;
+  const bool ok = ::fcntl(fd, F_OFD_SETLK, &probe) == 0;
+  ::close(fd);
+  return ok;
 }
 
 }  // namespace
@@ -93,22 +105,27 @@ frmloesch_semaphore::frmloesch_semaphore() : QDialog(nullptr) {
   connect(cmdabbruch, &QPushButton::clicked, this, [this] { cmdabbruch_Click(); });
 }
 
-bool frmloesch_semaphore::hole_dbpfad() { return lies_dbpfad_zeiger(pfad_aus_ini); }
+bool frmloesch_semaphore::hole_dbpfad() {
+  pfad_aus_ini = dbpfad;
+  return !pfad_aus_ini.trimmed().isEmpty();
+}
 
 bool frmloesch_semaphore::pruefe_semaphore() {
-  return dateivorhanden(pathcomplete(pfad_aus_ini) + QStringLiteral("sem.fct"));
+  return dateivorhanden(datei_im_ordner(pathcomplete(pfad_aus_ini), QStringLiteral("sem.fct")));
 }
 
 bool frmloesch_semaphore::loesche_semaphore() {
-  if (!pruefe_semaphore()) return true;
-  const QString datei = pfad_aus_ini + QStringLiteral("sem.fct");
-  switch (loesche_ungehalten(datei)) {
+  const bool da = pruefe_semaphore();
+  const QString datei = datei_im_ordner(pathcomplete(pfad_aus_ini), QStringLiteral("sem.fct"));
+  Loeschung ergebnis = da ? loesche_ungehalten(datei) : Loeschung::NichtDa;
+  if (ergebnis == Loeschung::Geloescht)
+    platform::msgBox(
+        QStringLiteral("Die Datenbank ist manuell entsperrt. Dies kann zu Inkonsistenzen führen!"),
+        platform::MsgButtons::OK, platform::MsgIcon::Critical, kTitel);
+  // Success only when the lock is free now: a copy may have taken a new file meanwhile.
+  if (ergebnis != Loeschung::Fehler && !frei(datei)) ergebnis = Loeschung::Gehalten;
+  switch (ergebnis) {
     case Loeschung::Geloescht:
-      platform::msgBox(
-          QStringLiteral(
-              "Die Datenbank ist manuell entsperrt. Dies kann zu Inkonsistenzen führen!"),
-          platform::MsgButtons::OK, platform::MsgIcon::Critical, kTitel);
-      return true;
     case Loeschung::NichtDa:
       return true;
     case Loeschung::Gehalten:

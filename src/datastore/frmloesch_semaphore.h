@@ -4,9 +4,9 @@
 
 class QPushButton;
 
-// Removes the lock file "sem.fct" of the data folder named in the pointer file, when no
-// running copy holds it. The lock is the open lock of a running copy, not the file: a file
-// that a live copy holds locked is never removed.
+// Removes the lock file "sem.fct" of the data folder in use, when no running copy holds it.
+// The lock is the open lock of a running copy, not the file: a file that a live copy holds
+// locked is never removed.
 class frmloesch_semaphore : public QDialog {
  public:
   static frmloesch_semaphore* geladen();
@@ -17,7 +17,8 @@ class frmloesch_semaphore : public QDialog {
   QPushButton* cmdENDE;
   QPushButton* cmdabbruch;
 
-  // The data folder read from the pointer file.
+  // The data folder the dialog acts on: the one in use (dbpfad), not the pointer file's, which
+  // may name another folder.
   QString pfad_aus_ini;
 
   void cmddatenbank_Click();
@@ -27,8 +28,8 @@ class frmloesch_semaphore : public QDialog {
   // Whether the lock file is there; completes pfad_aus_ini.
   bool pruefe_semaphore();
   // Deletes the lock file when it is there and nobody holds it, with the warning. True when
-  // no lock file is left (deleted or never there); false when a running copy holds it or
-  // the deletion failed, each with its message.
+  // the folder's lock is free afterwards; false when a running copy holds it or the deletion
+  // failed, each with its message.
   bool loesche_semaphore();
 
  private:

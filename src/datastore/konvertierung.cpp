@@ -26,6 +26,7 @@
 #include "datastore/dbases.h"
 #include "datastore/dbpfad.h"
 #include "datastore/laufwerkssuche.h"
+#include "datastore/semaphore.h"
 #include "platform/messagebox.h"
 #include "platform/runtime_error.h"
 #include "support/ShowErrMsg.h"
@@ -272,6 +273,12 @@ void setze_ausgang_auf_satz(int32_t nummer) { setze_auf_satz({"A1", "A2", "A3"},
 namespace {
 // neue_satznummer without its error tail: the copy of a set stops at the first failure.
 int32_t platziere_neuen_satz() {
+  // Each set is written only as the holder of the data folder's lock: an error report
+  // releases it, and another copy may hold it by now.
+  if (!darf_schreiben_sperre())
+    throw platform::RuntimeError(
+        70, QStringLiteral("Die Datenbanken sind gesperrt, deshalb werden keine weiteren Daten "
+                           "übernommen."));
   // Every number in use, and how often PERSON carries it: a free set is taken over only when
   // its number belongs to it alone, and a new number lies above all of them.
   int64_t hoechste = 0;

@@ -8,6 +8,8 @@
 #include <cerrno>
 
 #include "datastore/dbpfad.h"
+#include "datastore/sperrmeldung.h"
+#include "platform/messagebox.h"
 #include "platform/runtime_error.h"
 #include "support/ShowErrMsg.h"
 #include "support/helpers.h"
@@ -22,6 +24,15 @@ const QString kLabelLoesche =
     QStringLiteral("Error in y_work_together: Function loesche_semaphore");
 
 QString sperrdatei() { return datei_im_ordner(pathcomplete(dbpfad), QStringLiteral("sem.fct")); }
+
+// Whether the open file is the file the path names now (device and inode).
+bool ist_datei_am_pfad(int fd, const QString& pfad) {
+  struct stat offen {
+  }, jetzt{};
+  return fd >= 0 && ::fstat(fd, &offen) == 0 &&
+         ::stat(QFile::encodeName(pfad).constData(), &jetzt) == 0 &&
+         offen.st_dev == jetzt.st_dev && offen.st_ino == jetzt.st_ino;
+}
 
 // Opens the lock file (creating it when missing) and takes the write lock on the whole file
 // for this new open file description. Returns the descriptor, or -1 with errno set.
@@ -47,7 +58,25 @@ int oeffne_gesperrt(const QString& pfad) {
     errno = fehler;
     return -1;
   }
+  // Deleted or replaced between the open and the lock: a lock on a file no longer at the path
+  // excludes nobody.
+  if (!ist_datei_am_pfad(fd, pfad)) {
+    ::close(fd);
+    errno = EAGAIN;
+    return -1;
+  }
   return fd;
+}
+
+// Gives up a held lock whose file is no longer the lock file of the data folder in use: the
+// folder was switched, or the file was deleted or replaced while held, so that another copy
+// may hold the file now at the path.
+void pruefe_gehaltene_sperre() {
+  if (!semaphore_gesetzt || ist_datei_am_pfad(semaphore_dateinummer, sperrdatei())) return;
+  const int fd = semaphore_dateinummer;
+  semaphore_dateinummer = -1;
+  semaphore_gesetzt = false;
+  if (fd >= 0) ::close(fd);
 }
 
 // Takes the lock for this copy; false when it cannot be had (errno set).
@@ -88,6 +117,7 @@ bool semaphore_belegt() {
 bool setze_semaphore() {
   bool ergebnis = false;
   schritt(kLabelSetze, [&] {
+    pruefe_gehaltene_sperre();
     if (semaphore_belegt()) {
       ergebnis = semaphore_gesetzt;
       return;
@@ -113,12 +143,30 @@ bool loesche_semaphore() {
   return loesche_semaphore(unbenutzt);
 }
 
+bool haelt_sperre() {
+  try {
+    pruefe_gehaltene_sperre();
+  } catch (...) {
+  }
+  return semaphore_gesetzt;
+}
+
 bool darf_schreiben_sperre() {
-  if (semaphore_gesetzt) return true;
+  if (haelt_sperre()) return true;
   if (semaphore_belegt()) return false;
   // Free: become the writer before writing, so two copies never write at once. Losing the
   // race to another copy simply drops this write.
   return uebernimm_sperre();
+}
+
+void nimm_sperre_des_datenordners(bool melden) {
+  if (haelt_sperre()) return;
+  if (!semaphore_belegt()) {
+    setze_semaphore();
+    return;
+  }
+  if (melden)
+    zeige_sperrmeldung(QStringLiteral("Vorelin"));
 }
 
 void verdrahte_sperre() {

@@ -21,10 +21,19 @@ bool setze_semaphore();
 bool loesche_semaphore(bool& unbenutzt);
 bool loesche_semaphore();
 
+// Whether this copy holds the lock of the data folder in use. A lock whose file is no longer
+// the one at the path of dbpfad's "sem.fct" (folder switched, file deleted or replaced) is
+// given up here: another copy may hold the file now there.
+bool haelt_sperre();
+
 // The facade's test before every write: true when this copy may write now. A copy that does
-// not hold the lock and finds it free takes it first and is the writer from then on; false
-// only while another copy holds it.
+// not hold the lock of the folder in use and finds it free takes it first and is the writer
+// from then on; false while another copy holds it.
 bool darf_schreiben_sperre();
+
+// The start-up's lock step for the data folder in use: takes the lock when nobody holds it;
+// when another copy does, tells the user (when melden) that nothing can be saved.
+void nimm_sperre_des_datenordners(bool melden);
 
 // Lets the error routine release this copy's lock at the start of every report. Start-up
 // calls this once, before anything can report an error.

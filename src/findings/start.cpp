@@ -4,6 +4,7 @@
 
 #include "datastore/DB_Interface.h"
 #include "datastore/dbpfad.h"
+#include "datastore/semaphore.h"
 #include "support/ShowErrMsg.h"
 #include "findings/patientenliste.h"
 #include "platform/app.h"
@@ -78,8 +79,13 @@ bool open_database() {
   const QString label = QStringLiteral("Module2: Sub open_database");
   const auto schritt = [&](auto&& f) { return schritt_mit_loesung(label, kLoesung, f); };
   bool vorhanden = true;
+  QString ordner_vorher = dbpfad;
+  const bool hielt = semaphore_gesetzt;
   schritt([&] { vorhanden = ueberpruefe_datenbanken(dbpfad); });
   if (!vorhanden) return false;
+  // A folder picked by the check has a lock of its own; the old one is given up.
+  if (pathcomplete(ordner_vorher) != dbpfad)
+    schritt([&] { nimm_sperre_des_datenordners(hielt); });
   DB_Interface& db = datenbank();
   schritt([&] {
     pathcomplete(dbpfad);

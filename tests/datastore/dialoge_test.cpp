@@ -328,7 +328,7 @@ class LockRemovalTest : public DialogeTest {
 TEST_F(LockRemovalTest, WithoutAUsablePointerNothingIsDeleted) {
   schreibe(sem());
   schreibe(R + "/C/Programme/Trelvano/sem.fct");
-  // No pointer file, an empty one, and one naming no absolute folder.
+  // No folder in use: whatever the pointer file says (nothing, empty, no absolute folder).
   for (const char* inhalt : {static_cast<const char*>(nullptr), "", "\"\"\r\n", "\"Daten/\"\r\n"}) {
     QFile::remove(zeiger());
     if (inhalt) schreibe(zeiger(), inhalt);
@@ -345,6 +345,7 @@ TEST_F(LockRemovalTest, WithoutAUsablePointerNothingIsDeleted) {
 TEST_F(LockRemovalTest, StaleLockFileIsDeletedWithTheWarning) {
   schreibe(zeiger(), "\"" + daten().toUtf8() + "\"\r\n");
   schreibe(sem());
+  dbpfad = daten();
   boxen.answer(MsgResult::OK).answer(MsgResult::OK);
   klicke();
   EXPECT_FALSE(QFile::exists(sem()));
@@ -368,6 +369,7 @@ TEST_F(LockRemovalTest, StaleLockFileIsDeletedWithTheWarning) {
 TEST_F(LockRemovalTest, LockHeldByAnotherRunningCopyIsKept) {
   schreibe(zeiger(), "\"" + daten().toUtf8() + "\"\r\n");
   QDir().mkpath(daten());
+  dbpfad = daten();
   halter = new QProcess;
   halter->start("/usr/bin/python3",
                 {QStringLiteral(TRELVANO_SOURCE_DIR "/tests/fixtures/lock_holder.py"), sem()});
@@ -392,6 +394,53 @@ TEST_F(LockRemovalTest, OwnLockIsKept) {
   EXPECT_TRUE(semaphore_gesetzt);
   frmloesch_semaphore::geladen()->cmdabbruch->click();
   EXPECT_EQ(frmloesch_semaphore::geladen(), nullptr);
+}
+
+// The pointer names another folder than the one in use (a folder of another name, or one
+// chosen during this run): the dialog acts on the folder in use and says success only when
+// its lock is free.
+TEST_F(LockRemovalTest, ActsOnTheFolderInUseNotOnThePointers) {
+  const QString anderer = R + "/D/Daten/";
+  for (const bool lebt : {false, true}) {
+    SCOPED_TRACE(lebt ? "live holder" : "no holder");
+    schreibe(anderer + "person.fct");
+    schreibe(anderer + "sem.fct");
+    schreibe(zeiger(), "\"" + anderer.toUtf8() + "\"\r\n");
+    schreibe(sem());
+    dbpfad = daten();
+    if (lebt) {
+      halter = new QProcess;
+      halter->start("/usr/bin/python3",
+                    {QStringLiteral(TRELVANO_SOURCE_DIR "/tests/fixtures/lock_holder.py"), sem()});
+      ASSERT_TRUE(halter->waitForStarted(10000));
+      while (!halter->canReadLine() && halter->state() == QProcess::Running)
+        halter->waitForReadyRead(10000);
+      ASSERT_EQ(halter->readLine().trimmed(), "gesperrt");
+    }
+    const size_t vorher = boxen.requests().size();
+    boxen.answer(MsgResult::OK);
+    if (!lebt) boxen.answer(MsgResult::OK);
+
+    klicke();
+
+    EXPECT_TRUE(QFile::exists(anderer + "sem.fct")) << "not the folder in use";
+    if (lebt) {
+      ASSERT_EQ(boxen.requests().size(), vorher + 1);
+      pruefe(boxen.requests()[vorher],
+             "Die Datenbank wird von einem laufenden Programm benutzt und kann nicht entsperrt "
+             "werden!",
+             "Datenbank manuell entsperren", MsgIcon::Critical);
+      EXPECT_TRUE(QFile::exists(sem()));
+      EXPECT_FALSE(frei());
+    } else {
+      EXPECT_FALSE(QFile::exists(sem()));
+      ASSERT_EQ(boxen.requests().size(), vorher + 2);
+      pruefe(boxen.requests()[vorher],
+             "Die Datenbank ist manuell entsperrt. Dies kann zu Inkonsistenzen führen!",
+             "Datenbank manuell entsperren", MsgIcon::Critical);
+      erwarte_erfolg(vorher + 1);
+    }
+  }
 }
 
 }  // namespace

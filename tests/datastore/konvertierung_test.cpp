@@ -16,6 +16,7 @@
 #include "datastore/dbases.h"
 #include "datastore/dbpfad.h"
 #include "datastore/laufwerkssuche.h"
+#include "datastore/semaphore.h"
 #include "fixtures/table_builder.h"
 #include "platform/app.h"
 #include "platform/dialog_runner.h"
@@ -100,6 +101,7 @@ class KonvertierungTest : public ::testing::Test {
     qputenv("WINEPREFIX", wineprefix);
     if (wineprefix.isNull()) qunsetenv("WINEPREFIX");
     Frmkonv::entladen();
+    loesche_semaphore();  // the conversion takes the data folder's lock
     setze_laufwerkssuche_zurueck();
     setze_konvertierung({});
     setze_laufwerkssuche({}, {});

@@ -1,0 +1,434 @@
+// Two copies on one data folder: this process runs the real start-up and main window (copy
+// A), another process runs the data store of a second copy (copy B, tests/fixtures/
+// zweite_kopie). Whatever happens to the lock file, never do both write, and the tables hold
+// only the values of the copy that was allowed to write.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <functional>
+#include <optional>
+
+#include "app/programmstart.h"
+#include "datastore/DB_Interface.h"
+#include "datastore/dbpfad.h"
+#include "datastore/semaphore.h"
+#include "fixtures/gui_harness.h"
+#include "fixtures/table_builder.h"
+#include "mainwindow/form/frmHaupt.h"
+#include "mainwindow/frmSplash.h"
+#include "mainwindow/hauptform_laden.h"
+#include "platform/drives.h"
+#include "platform/instance.h"
+#include "platform/settings.h"
+#include "support/ShowErrMsg.h"
+#include "support/ShowOpenDialog.h"
+#include "support/frmError.h"
+#include "vdds/vdds_import.h"
+
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+const char* const kHalter = TRELVANO_SOURCE_DIR "/tests/fixtures/lock_holder.py";
+const QString kGesperrt = QStringLiteral(
+    "Die Datenbanken sind gesperrt, bitte beenden Sie erst die weitere Instanz. Speichern neuer "
+    "Werte ist nicht möglich.");
+
+// A process that answers one line per command line.
+class Prozess {
+ public:
+  Prozess(const QString& programm, const QStringList& argumente) {
+    p_.start(programm, argumente);
+    EXPECT_TRUE(p_.waitForStarted(10000));
+  }
+  ~Prozess() {
+    p_.closeWriteChannel();
+    if (!p_.waitForFinished(5000)) p_.kill();
+    p_.waitForFinished(5000);
+  }
+  QByteArray zeile() {
+    while (!p_.canReadLine() && p_.state() == QProcess::Running) p_.waitForReadyRead(10000);
+    return p_.readLine().trimmed();
+  }
+  QByteArray befehl(const QString& text) {
+    p_.write(text.toUtf8() + '\n');
+    p_.waitForBytesWritten(5000);
+    return zeile();
+  }
+  void beenden() {
+    p_.kill();
+    p_.waitForFinished(5000);
+  }
+
+ private:
+  QProcess p_;
+};
+
+// Whether a copy could take the lock of the folder now; the file is not created.
+bool frei(const QString& sem) {
+  if (!QFile::exists(sem)) return true;
+  Prozess halter(QStringLiteral("/usr/bin/python3"), {QString::fromUtf8(kHalter), sem});
+  const bool ok = halter.zeile() == "gesperrt";
+  halter.beenden();
+  return ok;
+}
+
+// The first record of a table as Debian's dbfread reads it.
+QMap<QString, QString> dbfread_erster_satz(const QString& datei) {
+  QProcess py;
+  py.start(QStringLiteral("/usr/bin/python3"),
+           {QStringLiteral("-c"),
+            QStringLiteral("import json, sys\n"
+                           "from dbfread import DBF\n"
+                           "t = DBF(sys.argv[1], encoding='cp1252', load=True)\n"
+                           "print(json.dumps(dict(t.records[0])))\n"),
+            datei});
+  EXPECT_TRUE(py.waitForFinished(30000));
+  EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+  QMap<QString, QString> satz;
+  const QJsonObject j = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+  for (auto it = j.begin(); it != j.end(); ++it) satz.insert(it.key(), it.value().toString());
+  return satz;
+}
+
+enum class Schreiber { A, B, keiner };
+
+struct Fall {
+  const char* name;
+  // What happens to the lock while both copies run.
+  enum Art { OrdnerGewechselt, Geloescht, Ersetzt, ErsetztAZuerst, Halter } art;
+  Schreiber darf;
+};
+
+// The real start-up of copy A in a temporary program folder, with the real lock file.
+class Kopien : public GuiHarness {
+ protected:
+  void SetUp() override {
+    GuiHarness::SetUp();
+    ASSERT_TRUE(einstellungen.isValid());
+    platform::setSettingsFolder(einstellungen.path());
+    setze_sperrtest();  // the real lock file
+    setze_kommandozeile(QStringList{});
+    platform::setPreviousInstanceProbe([] { return false; });
+    setze_programmende_nach_entladen([] {});
+    setze_programmende_hook([] {});
+    for (const char* datei : {"/nowarning.txt", "/temp14.avi"}) {
+      QFile f(programmordner() + datei);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    boxen.allowAny();
+  }
+  void TearDown() override {
+    b.reset();
+    if (halter) halter->beenden();
+    halter.reset();
+    frmSplash::entladen();
+    loesche_semaphore();
+    setze_kommandozeile(std::nullopt);
+    platform::setPreviousInstanceProbe({});
+    setze_programmende_nach_entladen({});
+    setze_programmende_hook({});
+    setze_sperre_freigeben_hook({});
+    setze_dateien_schliessen_hook({});
+    ShowOpenDialog_zuruecksetzen();
+    platform::setSettingsFolder(QString());
+    GuiHarness::TearDown();
+  }
+
+  // One patient without findings: every yes field "N", every no field "J".
+  static void schreibe(const QString& ordner, const QString& nachname = "Albers",
+                       const QStringList& namen = {"person.fct", "cmddat1.fct", "cmddat2.fct"}) {
+    TableBuilder p, c1, c2;
+    p.field("DATNUMMER", 10).field("ANREDE", 4).field("GEEHRTER", 20).field("VORNAME", 30)
+        .field("NACHNAME", 30).field("STRASSE", 30).field("PLZ", 6).field("ORT", 30)
+        .field("PATNR", 10).field("GEBDATUM", 8).field("UNTDATUM", 8).field("SERNR", 2);
+    c1.field("DATNUMMER", 10).field("TWWW11", 10);
+    c2.field("DATNUMMER", 10);
+    QStringList befund = {"1"};
+    for (int k = 0; k < 12; ++k) {
+      c2.field(QStringLiteral("T%1").arg(1341 + k), 2);
+      befund << (k % 2 == 0 ? "N" : "J");
+    }
+    p.record({"1", "", "", "Anna", nachname, "", "", "", "100", "05031960", "01022010", "0"});
+    c1.record({"1", ""});
+    c2.record(befund);
+    ASSERT_TRUE(p.write(ordner + namen[0]));
+    ASSERT_TRUE(c1.write(ordner + namen[1]));
+    ASSERT_TRUE(c2.write(ordner + namen[2]));
+  }
+
+  void starte_b(const QString& ordner) {
+    ASSERT_TRUE(QDir().mkpath(b_programm.path()));
+    b.emplace(QStringLiteral(ZWEITE_KOPIE), QStringList{b_programm.path()});
+    ASSERT_EQ(b->befehl("ordner " + ordner), "ok");
+  }
+
+  // The file-open dialog of the data-file check picks a table of ordner; error dialogs
+  // before it (the template that could not be copied) are closed.
+  void ordnerwahl(const QString& ordner) {
+    for (int i = 0; i < 4; ++i)
+      dialoge.then([ordner](QDialog& d) {
+        if (auto* fehler = qobject_cast<frmError*>(&d)) {
+          fehler->cmdOK->click();
+          return;
+        }
+        auto* f = qobject_cast<QFileDialog*>(&d);
+        ASSERT_NE(f, nullptr) << d.windowTitle().toStdString();
+        f->selectFile(ordner + "person.fct");
+        static_cast<QDialog*>(f)->accept();
+      });
+  }
+
+  // Replaces the lock file by another file, as a copy tool or a restore from a backup does.
+  void ersetze(const QString& sem) {
+    const QString neu = sem + ".neu";
+    QFile f(neu);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ASSERT_EQ(::rename(QFile::encodeName(neu).constData(), QFile::encodeName(sem).constData()),
+              0);
+  }
+
+  QTemporaryDir einstellungen, b_programm;
+  std::optional<Prozess> b, halter;
+};
+
+class ZweiKopien : public Kopien, public ::testing::WithParamInterface<Fall> {};
+
+TEST_P(ZweiKopien, NeverBothWrite) {
+  const Fall fall = GetParam();
+  QString ordner = datenordner();  // the folder both copies use
+  const QString alt = datenordner();
+
+  if (fall.art == Fall::OrdnerGewechselt) {
+    // A's data folder lacks its tables; A takes its lock, then picks B's folder.
+    QFile::remove(programmordner() + "/person.fct");
+    ordner = QDir::cleanPath(programmordner() + "/../anders") + "/";
+    ASSERT_TRUE(QDir().mkpath(ordner));
+    ordnerwahl(ordner);
+  } else {
+    schreibe(programmordner() + "/");  // templates
+  }
+  schreibe(ordner);
+  const QString sem = ordner + "sem.fct";
+
+  if (fall.art == Fall::OrdnerGewechselt) {
+    starte_b(ordner);
+    ASSERT_EQ(b->befehl("sperre"), "1");
+  }
+  if (fall.art == Fall::Halter) {
+    halter.emplace(QStringLiteral("/usr/bin/python3"),
+                   QStringList{QString::fromUtf8(kHalter), sem});
+    ASSERT_EQ(halter->zeile(), "gesperrt");
+  }
+
+  ASSERT_TRUE(Main(0));
+  ASSERT_EQ(dbpfad, ordner);
+  const bool gemeldet = !boxen.requests().empty() && boxen.requests().back().text == kGesperrt;
+  // Told at the start when the folder in use is locked then; a lock lost later is refused
+  // silently, like every refused write.
+  EXPECT_EQ(gemeldet, fall.art == Fall::OrdnerGewechselt || fall.art == Fall::Halter);
+
+  switch (fall.art) {
+    case Fall::OrdnerGewechselt:
+      EXPECT_TRUE(frei(alt + "sem.fct")) << "the old folder's lock is given up";
+      break;
+    case Fall::Geloescht:
+      ASSERT_TRUE(QFile::remove(sem));
+      starte_b(ordner);
+      EXPECT_EQ(b->befehl("sperre"), "1");
+      break;
+    case Fall::Ersetzt:
+      ersetze(sem);
+      starte_b(ordner);
+      EXPECT_EQ(b->befehl("sperre"), "1");
+      break;
+    case Fall::ErsetztAZuerst:
+      ersetze(sem);
+      starte_b(ordner);
+      break;
+    case Fall::Halter:
+      starte_b(ordner);
+      EXPECT_EQ(b->befehl("sperre"), "0");
+      break;
+  }
+
+  // Each copy writes its own fields, by turns; after every write the file holds the values
+  // of the copy allowed to write and nothing of the other.
+  const QString cmddat2 = QDir(datenordner()).relativeFilePath(ordner + "cmddat2.fct");
+  QMap<QString, QString> erwartet = lies(cmddat2).at(0);
+  frmHaupt& f = *fhauptform;
+  auto pruefe = [&](const char* schritt) {
+    const auto saetze = lies(cmddat2);
+    ASSERT_EQ(saetze.size(), 1u) << schritt;
+    EXPECT_EQ(saetze[0], erwartet) << schritt;
+  };
+  auto a_tickt = [&](int k) {
+    klick(f.chkmnu[k]);
+    ASSERT_TRUE(f.chkmnu[k]->isChecked());
+    if (fall.darf == Schreiber::A) {
+      erwartet[QStringLiteral("T%1").arg(1341 + 2 * k)] = "J";
+      erwartet[QStringLiteral("T%1").arg(1342 + 2 * k)] = "N";
+    }
+    pruefe("A ticks");
+  };
+  auto b_schreibt = [&](int k) {
+    const QString feld = QStringLiteral("T%1").arg(1341 + 2 * k);
+    EXPECT_EQ(b->befehl("schreibe CMDDAT2 " + feld + " B"),
+              fall.darf == Schreiber::B ? "1" : "0");
+    if (fall.darf == Schreiber::B) erwartet[feld] = "B";
+    pruefe("B writes");
+  };
+
+  a_tickt(0);
+  b_schreibt(2);
+  b_schreibt(3);
+  a_tickt(1);
+
+  const QMap<QString, QString> gelesen = dbfread_erster_satz(ordner + "cmddat2.fct");
+  for (auto it = erwartet.begin(); it != erwartet.end(); ++it)
+    EXPECT_EQ(gelesen.value(it.key()).trimmed(), it.value()) << it.key().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sperre, ZweiKopien,
+    ::testing::Values(Fall{"OrdnerGewechselt", Fall::OrdnerGewechselt, Schreiber::B},
+                      Fall{"SemGeloescht", Fall::Geloescht, Schreiber::B},
+                      Fall{"SemErsetzt", Fall::Ersetzt, Schreiber::B},
+                      Fall{"SemErsetztAZuerst", Fall::ErsetztAZuerst, Schreiber::A},
+                      Fall{"LockHolder", Fall::Halter, Schreiber::keiner}),
+    [](const ::testing::TestParamInfo<Fall>& i) { return std::string(i.param.name); });
+
+// The conversion of older data at start-up writes into the shared tables only as the holder
+// of their lock; held elsewhere, it converts nothing and waits for a later start.
+TEST_F(Kopien, ConversionOnlyWithTheLock) {
+  for (const bool gesperrt : {true, false}) {
+    SCOPED_TRACE(gesperrt ? "lock held by another copy" : "lock free");
+    const QString quelle = QDir::cleanPath(programmordner() + "/../C") + "/Praxis/Morvask/";
+    platform::FixedDriveList laufwerke(
+        {{QDir::cleanPath(programmordner() + "/../C"), platform::DriveType::Fixed, true}});
+    ASSERT_TRUE(QDir().mkpath(quelle));
+    schreibe(quelle, "Lang", {"PERSON.FCT", "CMDDAT1.FCT", "CMDDAT2.FCT"});
+    QFile begleit(quelle + "initdiag0.fct");
+    ASSERT_TRUE(begleit.open(QIODevice::WriteOnly));
+    begleit.close();
+    schreibe(programmordner() + "/");
+    schreibe(datenordner());
+    const QString marke = programmordner() + "/firsttime.ini";
+    QFile(marke).open(QIODevice::WriteOnly);
+    if (gesperrt) {
+      halter.emplace(QStringLiteral("/usr/bin/python3"),
+                     QStringList{QString::fromUtf8(kHalter), datenordner() + "sem.fct"});
+      ASSERT_EQ(halter->zeile(), "gesperrt");
+    }
+    auto alle = [&] {
+      QByteArray b;
+      for (const char* t : {"person.fct", "cmddat1.fct", "cmddat2.fct"}) b += bytes(t);
+      for (const char* t : {"PERSON.FCT", "CMDDAT1.FCT", "CMDDAT2.FCT"}) {
+        QFile f(quelle + t);
+        if (f.open(QIODevice::ReadOnly)) b += f.readAll();
+      }
+      return b;
+    };
+    const QByteArray vorher = alle();
+    const size_t boxen_vorher = boxen.requests().size();
+
+    ASSERT_TRUE(Main(0));
+
+    std::vector<platform::MsgRequest> gezeigt(boxen.requests().begin() + boxen_vorher,
+                                              boxen.requests().end());
+    if (gesperrt) {
+      EXPECT_EQ(alle(), vorher) << "nothing converted, nothing written";
+      EXPECT_TRUE(QFile::exists(marke)) << "the conversion runs at a later start";
+      ASSERT_EQ(gezeigt.size(), 2u);
+      EXPECT_EQ(gezeigt[0].text,
+                "Die Datenbanken sind gesperrt, deshalb können die Daten einer früheren "
+                "Vorelin-Version jetzt nicht übernommen werden. Die Übernahme wird beim "
+                "nächsten Programmstart nachgeholt.");
+      EXPECT_EQ(gezeigt[0].title, "Datenbanken konvertieren");
+      EXPECT_EQ(gezeigt[0].icon, platform::MsgIcon::Exclamation);
+      EXPECT_EQ(gezeigt[1].text, kGesperrt);
+      EXPECT_FALSE(semaphore_gesetzt);
+    } else {
+      // The question answered with its first button (Yes); the patient is taken over.
+      ASSERT_EQ(gezeigt.size(), 1u);
+      EXPECT_EQ(gezeigt[0].title, "Datenbanken konvertieren");
+      EXPECT_FALSE(QFile::exists(marke));
+      const auto person = lies("person.fct");
+      ASSERT_EQ(person.size(), 2u);
+      EXPECT_EQ(person[1]["NACHNAME"], "Lang");
+      EXPECT_TRUE(semaphore_gesetzt) << "taken for the conversion and kept";
+    }
+    if (halter) halter->beenden();
+    halter.reset();
+    zerstoere_hauptform();
+    setze_datenbank_zurueck();
+    loesche_semaphore();
+    frmSplash::entladen();
+  }
+}
+
+// The lock file replaced during the conversion and the new one taken by another copy: the
+// conversion writes nothing more and says why.
+TEST_F(Kopien, ConversionStopsWhenAnotherCopyTookTheLock) {
+  const QString quelle = QDir::cleanPath(programmordner() + "/../C") + "/Praxis/Morvask/";
+  platform::FixedDriveList laufwerke(
+      {{QDir::cleanPath(programmordner() + "/../C"), platform::DriveType::Fixed, true}});
+  ASSERT_TRUE(QDir().mkpath(quelle));
+  schreibe(quelle, "Lang");
+  QFile begleit(quelle + "initdiag0.fct");
+  ASSERT_TRUE(begleit.open(QIODevice::WriteOnly));
+  begleit.close();
+  schreibe(programmordner() + "/");
+  schreibe(datenordner());
+  QFile(programmordner() + "/firsttime.ini").open(QIODevice::WriteOnly);
+  const QByteArray vorher = bytes("person.fct") + bytes("cmddat1.fct") + bytes("cmddat2.fct");
+
+  // While the question is on screen, the lock file is replaced and another copy takes it.
+  struct Antworten : platform::MessageBoxService {
+    platform::MsgResult show(const platform::MsgRequest& r) override {
+      texte << r.text;
+      if (r.title != "Datenbanken konvertieren" || r.buttons != platform::MsgButtons::YesNo)
+        return platform::MsgResult::OK;
+      bei_frage();
+      return platform::MsgResult::Yes;
+    }
+    std::function<void()> bei_frage;
+    QStringList texte;
+  } antworten;
+  antworten.bei_frage = [this] {
+    ersetze(datenordner() + "sem.fct");
+    halter.emplace(QStringLiteral("/usr/bin/python3"),
+                   QStringList{QString::fromUtf8(kHalter), datenordner() + "sem.fct"});
+    EXPECT_EQ(halter->zeile(), "gesperrt");
+  };
+  platform::setMessageBoxService(&antworten);
+  QString fehler;
+  dialoge.then([&](QDialog& d) {
+    auto* f = qobject_cast<frmError*>(&d);
+    ASSERT_NE(f, nullptr);
+    fehler = f->Details();
+    f->cmdOK->click();
+  });
+
+  const bool gestartet = Main(0);
+  platform::setMessageBoxService(&boxen);
+
+  ASSERT_TRUE(gestartet);
+  EXPECT_EQ(bytes("person.fct") + bytes("cmddat1.fct") + bytes("cmddat2.fct"), vorher);
+  EXPECT_TRUE(fehler.contains("Die Datenbanken sind gesperrt")) << fehler.toStdString();
+  EXPECT_TRUE(antworten.texte.contains(kGesperrt));
+  if (halter) halter->beenden();
+}
+
+}  // namespace
