@@ -2,24 +2,121 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "platform/settings.h"
 
 namespace platform {
+namespace {
+
+QString withoutTrailingSlash(QString folder) {
+  while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+  return folder;
+}
+
+QString windowsFolderSetting() {
+  const QString folder = getSetting(QStringLiteral("Trelvano"), QStringLiteral("Settings"),
+                                    QStringLiteral("Windowsverzeichnis"));
+  return folder.trimmed().isEmpty() ? QString() : withoutTrailingSlash(folder);
+}
+
+// The folder a drive letter's link leads to, resolved; empty without a link.
+QString driveRoot(const QString& prefix, QChar letter) {
+  const QString link = prefix + QStringLiteral("/dosdevices/") + letter.toLower() +
+                       QLatin1Char(':');
+  const QFileInfo info(link);
+  if (!info.exists()) return QString();
+  return info.canonicalFilePath();
+}
+
+}  // namespace
 
 QString winePrefix() {
-  QString prefix = qEnvironmentVariable("WINEPREFIX");
-  if (prefix.isEmpty()) prefix = QDir::homePath() + QStringLiteral("/.wine");
-  while (prefix.size() > 1 && prefix.endsWith(QLatin1Char('/'))) prefix.chop(1);
-  return prefix;
+  const QString windows = windowsFolderSetting();
+  if (!windows.isEmpty()) {
+    QDir dir(QFileInfo(windows).absoluteFilePath());
+    while (dir.cdUp())
+      if (QFileInfo(dir.filePath(QStringLiteral("dosdevices"))).isDir())
+        return withoutTrailingSlash(dir.path());
+    return withoutTrailingSlash(
+        QDir::cleanPath(QFileInfo(windows).absoluteFilePath() + QStringLiteral("/../..")));
+  }
+  const QString prefix = qEnvironmentVariable("WINEPREFIX");
+  return withoutTrailingSlash(prefix.isEmpty() ? QDir::homePath() + QStringLiteral("/.wine")
+                                               : prefix);
 }
 
 QString windowsFolder() {
-  QString folder = getSetting(QStringLiteral("Trelvano"), QStringLiteral("Settings"),
-                              QStringLiteral("Windowsverzeichnis"));
-  if (folder.trimmed().isEmpty()) folder = winePrefix() + QStringLiteral("/drive_c/windows");
-  while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
-  return folder;
+  const QString windows = windowsFolderSetting();
+  if (!windows.isEmpty()) return windows;
+  return winePrefix() + QStringLiteral("/drive_c/windows");
+}
+
+QString windowsPath(const QString& unixPath) {
+  const QString absolute = QDir::cleanPath(QFileInfo(unixPath).absoluteFilePath());
+  QString real = QFileInfo(absolute).canonicalFilePath();
+  if (real.isEmpty()) real = absolute;
+  const QString prefix = winePrefix();
+  QChar drive;
+  QString root;
+  for (char c = 'a'; c <= 'z'; ++c) {
+    const QString r = driveRoot(prefix, QLatin1Char(c));
+    if (r.isEmpty() || r.size() <= root.size()) continue;
+    const bool holds = real == r || r == QLatin1String("/") ||
+                       real.startsWith(r + QLatin1Char('/'));
+    if (holds) {
+      drive = QLatin1Char(c);
+      root = r;
+    }
+  }
+  QString rest = real;
+  if (drive.isNull()) {
+    drive = QLatin1Char('z');
+  } else {
+    rest = root == QLatin1String("/") ? real : real.mid(root.size());
+  }
+  if (!rest.startsWith(QLatin1Char('/'))) rest.prepend(QLatin1Char('/'));
+  rest.replace(QLatin1Char('/'), QLatin1Char('\\'));
+  return drive.toUpper() + QLatin1Char(':') + rest;
+}
+
+bool isDrivePath(const QString& path) {
+  static const QRegularExpression form(QStringLiteral("^[A-Za-z]:[\\\\/]"));
+  return form.match(path).hasMatch();
+}
+
+QString unixPath(const QString& drivePath) {
+  if (!isDrivePath(drivePath)) return QString();
+  const QString root = driveRoot(winePrefix(), drivePath[0]);
+  if (root.isEmpty()) return QString();
+  QStringList parts;
+  static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
+  for (const QString& part : drivePath.mid(3).split(separators, Qt::SkipEmptyParts)) {
+    if (part == QLatin1String(".")) continue;
+    if (part == QLatin1String("..")) {
+      if (parts.isEmpty()) return QString();
+      parts.removeLast();
+      continue;
+    }
+    parts << part;
+  }
+  QString path = root == QLatin1String("/") ? QString() : root;
+  for (const QString& part : std::as_const(parts)) {
+    QString name = part;
+    const QDir here(path.isEmpty() ? QStringLiteral("/") : path);
+    if (!QFileInfo::exists(here.filePath(name))) {
+      const QStringList entries =
+          here.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDir::Name);
+      for (const QString& entry : entries)
+        if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+          name = entry;
+          break;
+        }
+    }
+    path += QLatin1Char('/') + name;
+  }
+  return path.isEmpty() ? QStringLiteral("/") : path;
 }
 
 QString shortPathName(const QString& path) {

@@ -8,6 +8,7 @@
 #include "platform/app.h"
 #include "platform/clock.h"
 #include "platform/messagebox.h"
+#include "platform/windows_folder.h"
 #include "support/helpers.h"
 #include "vdds/vdds_ini.h"
 
@@ -38,6 +39,12 @@ QString zweistellig(const QString& teil) {
 
 bool ist_datei(const QString& name) { return !name.isEmpty() && QFileInfo(name).isFile(); }
 
+// A practice program under Wine names the file with a drive letter, and Wine passes that text
+// on unchanged: the file is found through the prefix's drive links.
+QString unix_pfad(const QString& name) {
+  return platform::isDrivePath(name) ? platform::unixPath(name) : name;
+}
+
 }  // namespace
 
 QStringList kommandozeile() {
@@ -52,12 +59,13 @@ void setze_kommandozeile(std::optional<QStringList> argumente) {
 QString vdds_dateiname(const QStringList& argumente) {
   // A practice program that starts us without a shell passes a path with blanks as one
   // argument; the token rule alone would cut it at its first blank.
-  if (!argumente.isEmpty() && ist_datei(argumente.first())) return argumente.first();
+  if (!argumente.isEmpty() && ist_datei(unix_pfad(argumente.first())))
+    return unix_pfad(argumente.first());
   QString text = trimme_blanks(argumente.join(QLatin1Char(' ')));
   if (text.isEmpty()) return QString();
   text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('"'), QLatin1Char(' '));
   text = trimme_blanks(text);
-  return text.section(QLatin1Char(' '), 0, 0);
+  return unix_pfad(text.section(QLatin1Char(' '), 0, 0));
 }
 
 bool pruefe_kommandozeile(QString& uebergabe) {

@@ -13,7 +13,9 @@ void setze_kommandozeile(std::optional<QStringList> argumente);
 
 // The patient file the command line names: the first argument when it names an existing
 // file as a whole (a path with blanks), else the first blank-separated token of the command
-// line with TABs and double quotes counted as blanks. Empty for an empty command line.
+// line with TABs and double quotes counted as blanks. A drive path ("C:\...") is given as the
+// Unix path behind the Wine prefix's drive, empty when it leads nowhere. Empty for an empty
+// command line.
 QString vdds_dateiname(const QStringList& argumente);
 
 // The start-up entry. When the command line names an existing patient file, its patient is

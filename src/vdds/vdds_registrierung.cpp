@@ -39,11 +39,14 @@ QString windowsordner() {
   return pathcomplete(w);
 }
 
-QString registrierungsdatei() { return windowsordner() + QStringLiteral("VDDS_MMI.INI"); }
+// Windows programs under Wine may have created it in any letter case.
+QString registrierungsdatei() {
+  return datei_im_ordner(windowsordner(), QStringLiteral("VDDS_MMI.INI"));
+}
 
 QString sicherungsdatei() {
-  return windowsordner() + QStringLiteral("VDDS_MMI_B_") + programmname.left(4) +
-         QStringLiteral(".INI");
+  return datei_im_ordner(windowsordner(), QStringLiteral("VDDS_MMI_B_") +
+                                              programmname.left(4) + QStringLiteral(".INI"));
 }
 
 // The one-time backup of the registration file. It is written under a temporary name and only
@@ -83,6 +86,12 @@ bool schluessel_vorhanden(const QString& datei, const QString& sektion, const QS
   return wert != fehlt;
 }
 
+// A program-list value names this program when it is our section's name, in any letter case;
+// another program's name may well contain ours.
+bool ist_eigener_eintrag(const QString& wert) {
+  return wert.compare(abschnitt, Qt::CaseInsensitive) == 0;
+}
+
 // Backs the registration file up once, opens its program list and reads the list's keys;
 // false when there is no registration file.
 bool oeffne_liste(QString& datei, QStringList& schluessel) {
@@ -98,16 +107,15 @@ bool oeffne_liste(QString& datei, QStringList& schluessel) {
 
 }  // namespace
 
-void trage_in_vdds_ein() {
+bool trage_in_vdds_ein() {
   QString datei;
   QStringList schluessel;
-  if (!oeffne_liste(datei, schluessel)) return;
+  if (!oeffne_liste(datei, schluessel)) return false;
   QString alle;
   for (const QString& k : std::as_const(schluessel)) {
     alle += k;
     vdds_ini.setKey(k);
-    // Registered already, perhaps by an older version under another spelling.
-    if (vdds_ini.Value().toUpper().contains(programmname.toUpper())) return;
+    if (ist_eigener_eintrag(vdds_ini.Value())) return true;
   }
   // The first NAME<k> that is no part of any key name: it can never replace another
   // program's entry.
@@ -122,9 +130,11 @@ void trage_in_vdds_ein() {
   try {
     vdds_ini.setSection(abschnitt);
     schreibe(QStringLiteral("NAME"), programmname);
+    // The practice programs run under Wine: they start us by the drive path their prefix
+    // gives the executable.
     QString ordner = kurzer_pfadname(platform::programFolder());
     schreibe(QStringLiteral("PATDATIMPORT"),
-             pathcomplete(ordner) + programmname + QStringLiteral(".EXE"));
+             platform::windowsPath(pathcomplete(ordner) + platform::exeName()));
     schreibe(QStringLiteral("PVSLIMIT"), QStringLiteral(""));
     schreibe(QStringLiteral("PATDATIMPORT_OS"), QStringLiteral("1"));
     schreibe(QStringLiteral("VERSION"), QString::number(platform::versionMajor()) +
@@ -141,20 +151,19 @@ void trage_in_vdds_ein() {
     vdds_ini.DeleteSection();
     throw;
   }
+  return true;
 }
 
-void trage_aus_vdds_aus() {
+bool trage_aus_vdds_aus() {
   QString datei;
   QStringList schluessel;
-  if (!oeffne_liste(datei, schluessel)) return;
-  // Only entries naming this program's own section: a value that merely contains the program
-  // name may belong to another program, whose entry and section must stay.
+  if (!oeffne_liste(datei, schluessel)) return false;
   QStringList eigene;
   for (const QString& k : std::as_const(schluessel)) {
     vdds_ini.setKey(k);
-    if (vdds_ini.Value().compare(abschnitt, Qt::CaseInsensitive) == 0) eigene << k;
+    if (ist_eigener_eintrag(vdds_ini.Value())) eigene << k;
   }
-  if (eigene.isEmpty()) return;
+  if (eigene.isEmpty()) return true;
   for (const QString& k : std::as_const(eigene)) {
     vdds_ini.setKey(k);
     vdds_ini.DeleteKey();
@@ -163,21 +172,37 @@ void trage_aus_vdds_aus() {
   vdds_ini.setSection(abschnitt);
   vdds_ini.DeleteSection();
   pruefe_schreiben();
+  return true;
 }
+
+namespace {
+
+// Without the registration file the program is registered nowhere: no marker, no check mark,
+// and the user learns where the file was looked for.
+void melde_datei_fehlt(QAction* eintrag, const QString& status, bool austragen) {
+  if (dateivorhanden(status)) loesche_statusdatei(status);
+  eintrag->setChecked(false);
+  platform::msgBox(QStringLiteral("Die VDDS-Datei wurde nicht gefunden:\r\n") +
+                       registrierungsdatei() + QStringLiteral("\r\n\r\n") +
+                       (austragen ? QStringLiteral("Das Programm ist dort nicht eingetragen.")
+                                  : QStringLiteral("Das Programm wurde nicht eingetragen.")),
+                   platform::MsgButtons::OK, platform::MsgIcon::Exclamation, titel);
+}
+
+}  // namespace
 
 void vdds_schnittstelle_umschalten() {
   if (!fhauptform) platform::throwError(91);
   QAction* eintrag = fhauptform->vdds_schnittstelle;
   const bool austragen = eintrag->isChecked();
   const QString status = statusdatei();
+  if (!dateivorhanden(registrierungsdatei())) return melde_datei_fehlt(eintrag, status, austragen);
   const bool markiert = dateivorhanden(status);
   if (austragen && markiert) loesche_statusdatei(status);
   if (!austragen && !markiert) schreibe_statusdatei(status);
+  bool gefunden = false;
   try {
-    if (austragen)
-      trage_aus_vdds_aus();
-    else
-      trage_in_vdds_ein();
+    gefunden = austragen ? trage_aus_vdds_aus() : trage_in_vdds_ein();
   } catch (...) {
     // The marker sets the check mark at the next start: it keeps telling what the check mark
     // shows now.
@@ -188,6 +213,8 @@ void vdds_schnittstelle_umschalten() {
     }
     throw;
   }
+  // Gone since the look above.
+  if (!gefunden) return melde_datei_fehlt(eintrag, status, austragen);
   eintrag->setChecked(!austragen);
   platform::msgBox(austragen
                        ? QStringLiteral("Das Programm hat sich aus der VDDS-Datei ausgetragen!")

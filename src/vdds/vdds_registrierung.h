@@ -7,16 +7,18 @@
 
 // The menu entry "&VDDS_Schnittstelle": unregisters when its check mark is set, else registers,
 // keeping the marker file "VDDS_status.ini" beside the program, the check mark and the message
-// in step. A runtime error leaves the check mark and the marker file as they were and is passed
-// on to the caller.
+// in step. Without a registration file nothing is registered: the marker goes, the check mark
+// is cleared and the message says that the file was not found. A runtime error leaves the
+// check mark and the marker file as they were and is passed on to the caller.
 void vdds_schnittstelle_umschalten();
 
 // Adds "Morv_Trelvano" to section "BVS" under the first free NAME<k> and writes the section
-// "Morv_Trelvano"; nothing when "BVS" already names this program or there is no registration
-// file. Throws a runtime error when the file cannot be written (what was added is taken back
-// as far as possible).
-void trage_in_vdds_ein();
+// "Morv_Trelvano"; nothing when a value of "BVS" is "Morv_Trelvano" in any letter case. False
+// when there is no registration file. Throws a runtime error when the file cannot be written
+// (what was added is taken back as far as possible).
+bool trage_in_vdds_ein();
 
-// Removes every key of "BVS" whose value is "Morv_Trelvano" and the section "Morv_Trelvano";
-// nothing when "BVS" has no such key. Throws a runtime error when the file cannot be written.
-void trage_aus_vdds_aus();
+// Removes every key of "BVS" whose value is "Morv_Trelvano" in any letter case, and the section
+// "Morv_Trelvano"; nothing when "BVS" has no such key. False when there is no registration
+// file. Throws a runtime error when the file cannot be written.
+bool trage_aus_vdds_aus();

@@ -6,9 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <unistd.h>
 
 #include "datastore/DB_Interface.h"
 #include "fixtures/gui_harness.h"
+#include "platform/settings.h"
 #include "vdds/vdds_ini.h"
 
 namespace {
@@ -137,6 +140,55 @@ TEST_F(VddsImport, CommandLineNamesThePatientFile) {
   vdds_ini = cIniFile();
   EXPECT_EQ(uebernimm({"pat.ini"}), albers);
   QDir::setCurrent(vorher);
+}
+
+// A practice program under Wine names the file as Windows does; Wine hands that text over
+// unchanged.
+TEST_F(VddsImport, AWindowsPathIsTheFileBehindTheWinePrefixDrive) {
+  QTemporaryDir wine;
+  const QString prefix = QDir(wine.path()).canonicalPath() + "/prefix";
+  ASSERT_TRUE(QDir().mkpath(prefix + "/dosdevices"));
+  ASSERT_EQ(::symlink("../drive_c", QFile::encodeName(prefix + "/dosdevices/c:").constData()), 0);
+  ASSERT_EQ(::symlink("/", QFile::encodeName(prefix + "/dosdevices/z:").constData()), 0);
+  const bool hatte = qEnvironmentVariableIsSet("WINEPREFIX");
+  const QByteArray vorher = qgetenv("WINEPREFIX");
+  qputenv("WINEPREFIX", QFile::encodeName(prefix));
+  platform::setSettingsFolder(wine.path() + "/settings");
+
+  const auto schreibe = [](const QString& pfad, const QByteArray& inhalt) {
+    QDir().mkpath(QFileInfo(pfad).absolutePath());
+    QFile f(pfad);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(inhalt);
+  };
+  schreibe(prefix + "/drive_c/users/Public/pat.ini", patientendatei("100"));
+  schreibe(prefix + "/drive_c/users/Public/mit blank/pat.ini", patientendatei("100"));
+  const QString z = "Z:" + QString(vddsdatei("z.ini", patientendatei("100"))).replace('/', '\\');
+  const QString albers = "Albers, Anna";
+  struct Fall {
+    QStringList argumente;
+    QString erwartet;
+  };
+  const Fall faelle[] = {
+      {{"C:\\users\\Public\\pat.ini"}, albers},
+      {{"\"c:/USERS/public/PAT.INI\""}, albers},  // drive and folders in any case
+      {{z, "/x"}, albers},
+      {{"C:\\users\\Public\\mit blank\\pat.ini"}, albers},
+      {{"C:\\users\\Public\\fehlt.ini"}, ""},
+      {{"Q:\\users\\Public\\pat.ini"}, ""},  // a drive without link
+      {{"C:\\..\\drive_c\\users\\Public\\pat.ini"}, ""},  // leaves the drive
+  };
+  for (const Fall& f : faelle) {
+    vdds_ini = cIniFile();
+    EXPECT_EQ(uebernimm(f.argumente), f.erwartet) << f.argumente.join(' ').toStdString();
+  }
+  EXPECT_EQ(inhalt(prefix + "/drive_c/users/Public/pat.ini"), quittiert(patientendatei("100")));
+
+  platform::setSettingsFolder(QString());
+  if (hatte)
+    qputenv("WINEPREFIX", vorher);
+  else
+    qunsetenv("WINEPREFIX");
 }
 
 TEST_F(VddsImport, NewPatientIsStoredFromTheFileAndTakenOnlyOnce) {

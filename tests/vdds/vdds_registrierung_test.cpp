@@ -89,9 +89,9 @@ class VddsRegistrierung : public GuiHarness {
   QByteArray eigenerAbschnitt() const {
     return "[Morv_Trelvano]\r\n"
            "NAME=Trelvano\r\n"
-           "PATDATIMPORT=" +
-           QFile::encodeName(programmordner()) +
-           "/Trelvano.EXE\r\n"
+           "PATDATIMPORT=Z:" +
+           QFile::encodeName(programmordner()).replace('/', '\\') +
+           "\\trelvano\r\n"
            "PVSLIMIT=\r\n"
            "PATDATIMPORT_OS=1\r\n"
            "VERSION=2.10\r\n";
@@ -113,10 +113,10 @@ class VddsRegistrierung : public GuiHarness {
     boxen.answer(MsgResult::OK);
     f->vdds_schnittstelle->trigger();
   }
-  void erwarteMeldung(const char* text) {
+  void erwarteMeldung(const QString& text) {
     ASSERT_FALSE(boxen.requests().empty());
     const platform::MsgRequest& box = boxen.requests().back();
-    EXPECT_EQ(box.text, QString::fromUtf8(text));
+    EXPECT_EQ(box.text, text);
     EXPECT_EQ(box.title, "VDDS- Schnittstelle");
     EXPECT_EQ(box.buttons, platform::MsgButtons::OK);
     EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);
@@ -171,12 +171,46 @@ TEST_F(VddsRegistrierung, TheKeyIsTheFirstNumberNoKeyNameContains) {
             "[Abc]\r\nNAME=Abc\r\n[BVS]\r\nNAME1=Morv_Trelvano\r\n" + eigenerAbschnitt());
 }
 
-TEST_F(VddsRegistrierung, AValueNamingTheProgramInAnyCaseCountsAsRegistered) {
-  for (const char* wert : {"MORV_TRELVANO", "trelvano_alt"}) {
-    const QByteArray datei = QByteArray("[BVS]\r\nNAME1=Abc\r\nNAME2=") + wert + "\r\n";
-    schreibe(mmi(), datei);
-    trage_in_vdds_ein();
-    EXPECT_EQ(inhalt(mmi()), datei) << wert;
+// "Our entry" is a program-list value equal to "Morv_Trelvano" in any letter case, in both
+// directions; another program whose name contains ours is no reason to skip registering.
+// Whatever registration added, unregistering takes away again, byte for byte.
+TEST_F(VddsRegistrierung, OwnEntryIsExactlyOurSectionNameAndUnregisteringRestoresTheFile) {
+  struct Fall {
+    const char* was;
+    QByteArray vorher;
+    QByteArray eingetragen;  // empty: the file stays as it was
+  };
+  const QByteArray zweites =
+      "[BVS]\r\nNAME1=Abc\r\nNAME2=Morv_Trelvano_2\r\n\r\n"
+      "[Morv_Trelvano_2]\r\nNAME=Trelvano 2\r\n";
+  const QByteArray alt = "[BVS]\nNAME1=trelvano_alt\n";
+  const QByteArray gross = "[BVS]\r\nNAME1=Abc\r\nNAME2= MORV_TRELVANO \r\n";
+  const Fall faelle[] = {
+      {"another program's entry containing our name", zweites,
+       QByteArray(zweites).replace("Trelvano_2\r\n\r\n",
+                                   "Trelvano_2\r\nNAME3=Morv_Trelvano\r\n\r\n") +
+           eigenerAbschnitt()},
+      {"an older name containing ours, LF line ends", alt,
+       alt + "NAME2=Morv_Trelvano\n" + QByteArray(eigenerAbschnitt()).replace("\r\n", "\n")},
+      {"our entry in capitals", gross, gross},
+      {"the practice's file", kMmi + "\r\n", kMmiRegistriert()},
+  };
+  frmHaupt* f = ladeFenster();
+  for (const Fall& fall : faelle) {
+    schreibe(mmi(), fall.vorher);
+    klickeVdds(f);
+    erwarteMeldung("Das Programm hat sich in die VDDS-Datei eingetragen!");
+    EXPECT_TRUE(f->vdds_schnittstelle->isChecked()) << fall.was;
+    EXPECT_EQ(inhalt(mmi()), fall.eingetragen) << fall.was;
+
+    klickeVdds(f);
+    erwarteMeldung("Das Programm hat sich aus der VDDS-Datei ausgetragen!");
+    EXPECT_FALSE(f->vdds_schnittstelle->isChecked()) << fall.was;
+    const bool war_eingetragen = fall.vorher == fall.eingetragen;
+    // Our own entry that was there before goes as well.
+    EXPECT_EQ(inhalt(mmi()), war_eingetragen ? "[BVS]\r\nNAME1=Abc\r\n" : fall.vorher)
+        << fall.was;
+    QFile::remove(sicherung());
   }
 }
 
@@ -238,6 +272,20 @@ TEST_F(VddsRegistrierung, TheBackupIsMadeOnceAndNeverReplaced) {
       << "a temporary file was left behind";
 }
 
+// A practice program under Wine may have written the file in lower case: that file is the
+// one registered in, and no second one appears beside it.
+TEST_F(VddsRegistrierung, ARegistrationFileInAnyLetterCaseIsUsed) {
+  const QString klein = windows + "/vdds_mmi.ini";
+  schreibe(klein, kMmi);
+  ASSERT_TRUE(trage_in_vdds_ein());
+  EXPECT_EQ(inhalt(klein), kMmiRegistriert());
+  EXPECT_EQ(inhalt(windows + "/VDDS_MMI_B_Trel.INI"), kMmi);
+  ASSERT_TRUE(trage_aus_vdds_aus());
+  EXPECT_EQ(inhalt(klein), kMmi + "\r\n");
+  EXPECT_EQ(QDir(windows).entryList(QDir::Files, QDir::Name),
+            QStringList({"VDDS_MMI_B_Trel.INI", "vdds_mmi.ini"}));
+}
+
 TEST_F(VddsRegistrierung, TheMenuEntrySwitchesRegistrationMarkerAndCheckMark) {
   schreibe(mmi(), kMmi);
   frmHaupt* f = ladeFenster();
@@ -262,18 +310,29 @@ TEST_F(VddsRegistrierung, TheMenuEntrySwitchesRegistrationMarkerAndCheckMark) {
   EXPECT_FALSE(ladeFenster()->vdds_schnittstelle->isChecked());
 }
 
-TEST_F(VddsRegistrierung, WithoutRegistrationFileOnlyMarkerCheckMarkAndMessageChange) {
+// Without a registration file nothing is registered, and the user is told so: no marker, no
+// check mark, no file made in the Windows folder.
+TEST_F(VddsRegistrierung, WithoutRegistrationFileTheUserIsToldNothingWasRegistered) {
+  const QString nicht_gefunden = "Die VDDS-Datei wurde nicht gefunden:\r\n" + mmi() + "\r\n\r\n";
   frmHaupt* f = ladeFenster();
   klickeVdds(f);
-  EXPECT_TRUE(f->vdds_schnittstelle->isChecked());
-  erwarteMeldung("Das Programm hat sich in die VDDS-Datei eingetragen!");
-  EXPECT_EQ(inhalt(marker()), kMarker);
-
-  klickeVdds(f);
   EXPECT_FALSE(f->vdds_schnittstelle->isChecked());
-  erwarteMeldung("Das Programm hat sich aus der VDDS-Datei ausgetragen!");
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  erwarteMeldung(nicht_gefunden + "Das Programm wurde nicht eingetragen.");
   EXPECT_FALSE(QFile::exists(marker()));
   EXPECT_TRUE(QDir(windows).entryList(QDir::Files).isEmpty()) << "file made in the Windows folder";
+  EXPECT_FALSE(ladeFenster()->vdds_schnittstelle->isChecked());
+
+  // Registered once, and the file has gone since: unregistering takes the check mark and the
+  // marker away and says where it looked.
+  schreibe(mmi(), kMmi);
+  klickeVdds(f);
+  ASSERT_TRUE(f->vdds_schnittstelle->isChecked());
+  QFile::remove(mmi());
+  klickeVdds(f);
+  EXPECT_FALSE(f->vdds_schnittstelle->isChecked());
+  erwarteMeldung(nicht_gefunden + "Das Programm ist dort nicht eingetragen.");
+  EXPECT_FALSE(QFile::exists(marker()));
 }
 
 // Already registered: nothing is written, but the toggle still goes its way.
@@ -345,18 +404,31 @@ TEST_F(VddsRegistrierung, RegistrationFileThatCannotBeWrittenKeepsNoHalfEntry) {
   EXPECT_TRUE(boxen.requests().empty());
 }
 
-TEST_F(VddsRegistrierung, TheImportPathIsTheProgramFolderWithTheFixedProgramName) {
+// Practice programs run under Wine: they start the executable by the drive path that their
+// prefix gives it.
+TEST_F(VddsRegistrierung, TheImportPathIsTheExecutableAsTheWinePrefixNamesIt) {
+  ASSERT_TRUE(QDir().mkpath(aussen.path() + "/dosdevices"));
+  ASSERT_TRUE(QFile::link("../drive_c", aussen.path() + "/dosdevices/c:"));
+  ASSERT_TRUE(QFile::link("/", aussen.path() + "/dosdevices/z:"));
   // A long folder name: there are no 8.3 names here, so it is written as it is.
   const QString lang = programmordner() + "/Praxisprogramme mit langem Namen";
-  ASSERT_TRUE(QDir().mkpath(lang));
-  platform::setProgramFolder(lang);
-  schreibe(mmi(), "[BVS]\r\n");
-  trage_in_vdds_ein();
-  vdds_ini = cIniFile();
-  vdds_ini.setPath(mmi());
-  vdds_ini.setSection("Morv_Trelvano");
-  vdds_ini.setKey("PATDATIMPORT");
-  EXPECT_EQ(vdds_ini.Value(), lang + "/Trelvano.EXE");
+  const QString in_c = aussen.path() + "/drive_c/Programme/Trelvano";
+  const std::pair<QString, QString> faelle[] = {
+      {lang, "Z:" + QString(lang).replace('/', '\\') + "\\trelvano"},
+      {in_c, "C:\\Programme\\Trelvano\\trelvano"},
+  };
+  for (const auto& [ordner, pfad] : faelle) {
+    ASSERT_TRUE(QDir().mkpath(ordner));
+    platform::setProgramFolder(ordner);
+    schreibe(mmi(), "[BVS]\r\n");
+    trage_in_vdds_ein();
+    vdds_ini = cIniFile();
+    vdds_ini.setPath(mmi());
+    vdds_ini.setSection("Morv_Trelvano");
+    vdds_ini.setKey("PATDATIMPORT");
+    EXPECT_EQ(vdds_ini.Value(), pfad);
+  }
+  platform::setProgramFolder(programmordner());
 }
 
 }  // namespace
