@@ -316,7 +316,9 @@ TEST_F(DatensaetzeTest, InconsistentTablesNeverLendAnotherPatientsRecords) {
       for (size_t i = 0; i < vorher[t].size(); ++i) {
         const bool eigen = std::find(f.frei.begin(), f.frei.end(),
                                      std::pair<QString, int>{t, int(i) + 1}) != f.frei.end();
-        if (!eigen) EXPECT_EQ(nachher[i], vorher[t][i]) << t.toStdString() << " record " << i + 1;
+        if (!eigen) {
+          EXPECT_EQ(nachher[i], vorher[t][i]) << t.toStdString() << " record " << i + 1;
+        }
       }
     }
   }

@@ -9,9 +9,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "datastore/datenort.h"
 #include "datastore/dbpfad.h"
@@ -19,6 +19,7 @@
 #include "datastore/frmloesch_semaphore.h"
 #include "datastore/semaphore.h"
 #include "fixtures/scripted_messagebox.h"
+#include "fixtures/sperrhalter.h"
 #include "platform/app.h"
 #include "platform/drives.h"
 #include "support/ShowErrMsg.h"
@@ -281,11 +282,7 @@ class LockRemovalTest : public DialogeTest {
   void TearDown() override {
     loesche_semaphore();
     dbpfad.clear();
-    if (halter) {
-      halter->kill();
-      halter->waitForFinished(5000);
-      delete halter;
-    }
+    halter.reset();
     DialogeTest::TearDown();
   }
   QString daten() const { return R + "/D/Morvask_Patientendaten/"; }
@@ -322,7 +319,7 @@ class LockRemovalTest : public DialogeTest {
     EXPECT_FALSE(frei());
   }
 
-  QProcess* halter = nullptr;
+  std::optional<Sperrhalter> halter;
 };
 
 TEST_F(LockRemovalTest, WithoutAUsablePointerNothingIsDeleted) {
@@ -370,13 +367,7 @@ TEST_F(LockRemovalTest, LockHeldByAnotherRunningCopyIsKept) {
   schreibe(zeiger(), "\"" + daten().toUtf8() + "\"\r\n");
   QDir().mkpath(daten());
   dbpfad = daten();
-  halter = new QProcess;
-  halter->start("/usr/bin/python3",
-                {QStringLiteral(TRELVANO_SOURCE_DIR "/tests/fixtures/lock_holder.py"), sem()});
-  ASSERT_TRUE(halter->waitForStarted(10000));
-  while (!halter->canReadLine() && halter->state() == QProcess::Running)
-    halter->waitForReadyRead(10000);
-  ASSERT_EQ(halter->readLine().trimmed(), "gesperrt");
+  ASSERT_TRUE(halter.emplace(sem()).haelt());
 
   boxen.answer(MsgResult::OK);
   klicke();
@@ -409,13 +400,7 @@ TEST_F(LockRemovalTest, ActsOnTheFolderInUseNotOnThePointers) {
     schreibe(sem());
     dbpfad = daten();
     if (lebt) {
-      halter = new QProcess;
-      halter->start("/usr/bin/python3",
-                    {QStringLiteral(TRELVANO_SOURCE_DIR "/tests/fixtures/lock_holder.py"), sem()});
-      ASSERT_TRUE(halter->waitForStarted(10000));
-      while (!halter->canReadLine() && halter->state() == QProcess::Running)
-        halter->waitForReadyRead(10000);
-      ASSERT_EQ(halter->readLine().trimmed(), "gesperrt");
+      ASSERT_TRUE(halter.emplace(sem()).haelt());
     }
     const size_t vorher = boxen.requests().size();
     boxen.answer(MsgResult::OK);

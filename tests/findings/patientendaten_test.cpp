@@ -24,14 +24,6 @@ namespace {
 
 const QString kMusterDatei = QStringLiteral("Muster1960030520100201.rtf");
 
-Satz satz(const QString& nr, const QString& nachname, const QString& vorname = "Hans") {
-  Satz s;
-  s.datnummer = nr;
-  s.nachname = nachname;
-  s.vorname = vorname;
-  return s;
-}
-
 class PatientendatenTest : public GuiHarness {
  protected:
   // Three record sets; the tables stand on the middle one, which `mitte` describes.

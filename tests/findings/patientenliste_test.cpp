@@ -19,23 +19,6 @@
 
 namespace {
 
-Satz satz(const QString& nr, const QString& nachname, const QString& vorname,
-          const QString& sernr = QStringLiteral("0")) {
-  Satz s;
-  s.datnummer = nr;
-  s.nachname = nachname;
-  s.vorname = vorname;
-  s.sernr = sernr;
-  return s;
-}
-
-QString satzstand() {
-  QStringList nr;
-  for (const char* t : {"PERSON", "CMDDAT1", "CMDDAT2"})
-    nr << datenbank().hole_datum(QString::fromLatin1(t), QStringLiteral("DATNUMMER"));
-  return nr.join(QLatin1Char('/'));
-}
-
 class PatientenlisteTest : public GuiHarness {};
 
 TEST_F(PatientenlisteTest, ListsSortsAndNumbersTheEntries) {

@@ -22,106 +22,48 @@
 #include "datastore/dbpfad.h"
 #include "datastore/semaphore.h"
 #include "findings/start.h"
-#include "fixtures/gui_harness.h"
 #include "fixtures/sperrhalter.h"
-#include "fixtures/table_builder.h"
+#include "fixtures/start_harness.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "mainwindow/frmSplash.h"
 #include "mainwindow/frmneuerPatient.h"
 #include "mainwindow/hauptform_laden.h"
 #include "platform/instance.h"
-#include "platform/settings.h"
-#include "support/ShowErrMsg.h"
-#include "support/ShowOpenDialog.h"
 #include "support/frmError.h"
 #include "vdds/vdds_import.h"
-#include "vdds/vdds_ini.h"
 
 namespace {
 
-// The findings of a set as stored: the present items' yes fields "J", the others "N".
-std::array<QString, 12> befund(std::initializer_list<int> vorhanden) {
-  std::array<QString, 12> b;
-  for (int k = 0; k < 6; ++k) {
-    const bool ja = std::find(vorhanden.begin(), vorhanden.end(), k) != vorhanden.end();
-    b[2 * k] = ja ? "J" : "N";
-    b[2 * k + 1] = ja ? "N" : "J";
-  }
-  return b;
-}
-
-Satz satz(const QString& datnummer, const QString& nachname, const QString& vorname,
-          const QString& patnr, std::initializer_list<int> vorhanden) {
-  Satz s;
-  s.datnummer = datnummer;
-  s.nachname = nachname;
-  s.vorname = vorname;
+// A patient with a practice number and the findings items present.
+Satz patient(const QString& nr, const QString& nachname, const QString& vorname,
+             const QString& patnr, std::initializer_list<int> vorhanden) {
+  Satz s = satz(nr, nachname, vorname);
   s.patnr = patnr;
   s.befund = befund(vorhanden);
   return s;
 }
 
-class Start : public GuiHarness {
+class Start : public StartHarness {
  protected:
   void SetUp() override {
-    GuiHarness::SetUp();
-    ASSERT_TRUE(einstellungen.isValid());
-    platform::setSettingsFolder(einstellungen.path());
-    setze_sperrtest();  // the real lock file
-    setze_kommandozeile(QStringList{});
-    platform::setPreviousInstanceProbe([] { return false; });
-    setze_programmende_nach_entladen([this] { ++entladen_beendet; });
-    setze_programmende_hook([this] { ++abgebrochen; });
-    // No codec notice; a closing-screen video for the recording player.
-    for (const char* datei : {"/nowarning.txt", "/temp14.avi"}) {
-      QFile f(programmordner() + datei);
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    schreibe(programmordner() + "/", {}, {}, {});  // empty templates
-  }
-  void TearDown() override {
-    frmSplash::entladen();
-    loesche_semaphore();
-    setze_kommandozeile(std::nullopt);
-    platform::setPreviousInstanceProbe({});
-    setze_programmende_nach_entladen({});
-    setze_programmende_hook({});
-    setze_sperre_freigeben_hook({});
-    setze_dateien_schliessen_hook({});
-    vdds_ini = cIniFile();
-    ShowOpenDialog_zuruecksetzen();
-    platform::setSettingsFolder(QString());
-    GuiHarness::TearDown();
-  }
-
-  // The three tables in ordner, each with its own order of the sets.
-  static void schreibe(const QString& ordner, const std::vector<Satz>& person,
-                       const std::vector<Satz>& cmddat1, const std::vector<Satz>& cmddat2) {
-    TableBuilder p, c1, c2;
-    p.field("DATNUMMER", 10).field("ANREDE", 4).field("GEEHRTER", 20).field("VORNAME", 30)
-        .field("NACHNAME", 30).field("STRASSE", 30).field("PLZ", 6).field("ORT", 30)
-        .field("PATNR", 10).field("GEBDATUM", 8).field("UNTDATUM", 8).field("SERNR", 2);
-    c1.field("DATNUMMER", 10).field("TWWW11", 10);
-    c2.field("DATNUMMER", 10);
-    for (int k = 0; k < 12; ++k) c2.field(QStringLiteral("T%1").arg(1341 + k), 2);
-    for (const Satz& s : person)
-      p.record({s.datnummer, s.anrede, s.titel, s.vorname, s.nachname, s.strasse, s.plz, s.ort,
-                s.patnr, s.gebdatum, s.untdatum, s.sernr});
-    for (const Satz& s : cmddat1) c1.record({s.datnummer, s.twww11});
-    for (const Satz& s : cmddat2) {
-      QStringList werte = {s.datnummer};
-      for (const QString& b : s.befund) werte << b;
-      c2.record(werte);
-    }
-    ASSERT_TRUE(p.write(ordner + "person.fct"));
-    ASSERT_TRUE(c1.write(ordner + "cmddat1.fct"));
-    ASSERT_TRUE(c2.write(ordner + "cmddat2.fct"));
+    ASSERT_NO_FATAL_FAILURE(StartHarness::SetUp());
+    schreibeTabellen(programmordner() + "/", {}, {}, {});  // empty templates
   }
 
   // Three patients; CMDDAT1 and CMDDAT2 hold their sets in other orders than PERSON.
   void drei_patienten() {
-    schreibe(datenordner(), {albers, berg, corbach}, {corbach, berg, albers},
-             {berg, corbach, albers});
+    schreibeTabellen(datenordner(), {albers, berg, corbach}, {corbach, berg, albers},
+                     {berg, corbach, albers});
+  }
+
+  // The patient a practice program hands over: its file named on the command line.
+  void uebergib(const QByteArray& patient_ini) {
+    const QString datei = programmordner() + "/patient.ini";
+    QFile f(datei);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(patient_ini);
+    f.close();
+    setze_kommandozeile(QStringList{datei});
   }
 
   static std::array<bool, 6> haken() {
@@ -155,13 +97,10 @@ class Start : public GuiHarness {
       });
   }
 
-  Satz albers = satz("1", "Albers", "Anna", "100", {0, 3});
-  Satz berg = satz("2", "Berg", "Bernd", "200", {1, 2});
-  Satz corbach = satz("3", "Corbach", "Carl", "300", {4, 5});
+  Satz albers = patient("1", "Albers", "Anna", "100", {0, 3});
+  Satz berg = patient("2", "Berg", "Bernd", "200", {1, 2});
+  Satz corbach = patient("3", "Corbach", "Carl", "300", {4, 5});
 
-  QTemporaryDir einstellungen;
-  int entladen_beendet = 0;
-  int abgebrochen = 0;
   int fehlerdialoge = 0;
   QString dateidialog_titel, dateidialog_ordner;
   bool beenden_erlaubt = true;
@@ -208,12 +147,8 @@ TEST_F(Start, ShowsPersonRecordOneWithItsOwnFindings) {
 
 TEST_F(Start, HandedOverPatientIsShownAndATickChangesOnlyItsFindings) {
   drei_patienten();
-  const QString datei = programmordner() + "/patient.ini";
-  QFile f(datei);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("[Patient]\r\nPATID=300\r\nLASTNAME=Corbach\r\nFIRSTNAME=Carl\r\n");
-  f.close();
-  setze_kommandozeile(QStringList{datei});
+  ASSERT_NO_FATAL_FAILURE(
+      uebergib("[Patient]\r\nPATID=300\r\nLASTNAME=Corbach\r\nFIRSTNAME=Carl\r\n"));
 
   ASSERT_TRUE(Main(0));
 
@@ -235,12 +170,7 @@ TEST_F(Start, HandedOverPatientIsShownAndATickChangesOnlyItsFindings) {
 // names but is a patient all the same: the next new patient must not take it over.
 TEST_F(Start, APatientHandedOverWithoutNamesKeepsItsFindingsWhenANewPatientComes) {
   drei_patienten();
-  const QString datei = programmordner() + "/patient.ini";
-  QFile f(datei);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("[Patient]\r\nPATID=8001\r\n");
-  f.close();
-  setze_kommandozeile(QStringList{datei});
+  ASSERT_NO_FATAL_FAILURE(uebergib("[Patient]\r\nPATID=8001\r\n"));
 
   ASSERT_TRUE(Main(0));
 
@@ -282,7 +212,7 @@ TEST_F(Start, APatientHandedOverWithoutNamesKeepsItsFindingsWhenANewPatientComes
 TEST_F(Start, FirstPatientWithoutFindingsRecordsNeverUsesAnotherSet) {
   for (const bool gesperrt : {false, true}) {
     SCOPED_TRACE(gesperrt ? "locked" : "writable");
-    schreibe(datenordner(), {albers, berg}, {berg}, {berg});
+    schreibeTabellen(datenordner(), {albers, berg}, {berg}, {berg});
     std::optional<Sperrhalter> andere_kopie;
     if (gesperrt) {
       andere_kopie.emplace(datenordner() + "sem.fct");
@@ -384,7 +314,7 @@ TEST_F(Start, MissingTablesAreTakenFromAFolderThePickerChoosesForThisRunOnly) {
   QFile::remove(programmordner() + "/person.fct");  // no template, so the tables stay missing
   const QString anders = QDir::cleanPath(programmordner() + "/../anders") + "/";
   ASSERT_TRUE(QDir().mkpath(anders));
-  schreibe(anders, {berg}, {berg}, {berg});
+  schreibeTabellen(anders, {berg}, {berg}, {berg});
   ordnerwahl(anders);
 
   ASSERT_TRUE(Main(0));

@@ -20,18 +20,11 @@
 #include "datastore/DB_Interface.h"
 #include "datastore/dbpfad.h"
 #include "datastore/semaphore.h"
-#include "fixtures/gui_harness.h"
-#include "fixtures/table_builder.h"
+#include "fixtures/start_harness.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "mainwindow/frmSplash.h"
-#include "mainwindow/hauptform_laden.h"
 #include "platform/drives.h"
-#include "platform/instance.h"
-#include "platform/settings.h"
-#include "support/ShowErrMsg.h"
-#include "support/ShowOpenDialog.h"
 #include "support/frmError.h"
-#include "vdds/vdds_import.h"
 
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
   *os << '"' << s.toStdString() << '"';
@@ -111,60 +104,26 @@ struct Fall {
 };
 
 // The real start-up of copy A in a temporary program folder, with the real lock file.
-class Kopien : public GuiHarness {
+class Kopien : public StartHarness {
  protected:
   void SetUp() override {
-    GuiHarness::SetUp();
-    ASSERT_TRUE(einstellungen.isValid());
-    platform::setSettingsFolder(einstellungen.path());
-    setze_sperrtest();  // the real lock file
-    setze_kommandozeile(QStringList{});
-    platform::setPreviousInstanceProbe([] { return false; });
-    setze_programmende_nach_entladen([] {});
-    setze_programmende_hook([] {});
-    for (const char* datei : {"/nowarning.txt", "/temp14.avi"}) {
-      QFile f(programmordner() + datei);
-      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
+    ASSERT_NO_FATAL_FAILURE(StartHarness::SetUp());
     boxen.allowAny();
   }
   void TearDown() override {
     b.reset();
     if (halter) halter->beenden();
     halter.reset();
-    frmSplash::entladen();
-    loesche_semaphore();
-    setze_kommandozeile(std::nullopt);
-    platform::setPreviousInstanceProbe({});
-    setze_programmende_nach_entladen({});
-    setze_programmende_hook({});
-    setze_sperre_freigeben_hook({});
-    setze_dateien_schliessen_hook({});
-    ShowOpenDialog_zuruecksetzen();
-    platform::setSettingsFolder(QString());
-    GuiHarness::TearDown();
+    StartHarness::TearDown();
   }
 
   // One patient without findings: every yes field "N", every no field "J".
   static void schreibe(const QString& ordner, const QString& nachname = "Albers",
                        const QStringList& namen = {"person.fct", "cmddat1.fct", "cmddat2.fct"}) {
-    TableBuilder p, c1, c2;
-    p.field("DATNUMMER", 10).field("ANREDE", 4).field("GEEHRTER", 20).field("VORNAME", 30)
-        .field("NACHNAME", 30).field("STRASSE", 30).field("PLZ", 6).field("ORT", 30)
-        .field("PATNR", 10).field("GEBDATUM", 8).field("UNTDATUM", 8).field("SERNR", 2);
-    c1.field("DATNUMMER", 10).field("TWWW11", 10);
-    c2.field("DATNUMMER", 10);
-    QStringList befund = {"1"};
-    for (int k = 0; k < 12; ++k) {
-      c2.field(QStringLiteral("T%1").arg(1341 + k), 2);
-      befund << (k % 2 == 0 ? "N" : "J");
-    }
-    p.record({"1", "", "", "Anna", nachname, "", "", "", "100", "05031960", "01022010", "0"});
-    c1.record({"1", ""});
-    c2.record(befund);
-    ASSERT_TRUE(p.write(ordner + namen[0]));
-    ASSERT_TRUE(c1.write(ordner + namen[1]));
-    ASSERT_TRUE(c2.write(ordner + namen[2]));
+    Satz s = satz("1", nachname, "Anna");
+    s.patnr = "100";
+    s.befund = befund({});
+    schreibeTabellen(ordner, {s}, {s}, {s}, namen);
   }
 
   void starte_b(const QString& ordner) {
@@ -199,7 +158,7 @@ class Kopien : public GuiHarness {
               0);
   }
 
-  QTemporaryDir einstellungen, b_programm;
+  QTemporaryDir b_programm;
   std::optional<Prozess> b, halter;
 };
 

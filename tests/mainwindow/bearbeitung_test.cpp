@@ -42,15 +42,10 @@ namespace {
 
 using platform::MsgResult;
 
-Satz satz(const QString& nr, const QString& nachname, const QString& vorname,
-          const QString& sernr = QStringLiteral("0")) {
-  Satz s;
-  s.datnummer = nr;
-  s.nachname = nachname;
-  s.vorname = vorname;
-  s.anrede = QStringLiteral("Herr");
+Satz patient(const QString& nr, const QString& nachname, const QString& vorname,
+             const QString& sernr = QStringLiteral("0")) {
+  Satz s = herr(nr, nachname, vorname, sernr);
   s.strasse = QStringLiteral("Altweg 1");
-  s.sernr = sernr;
   return s;
 }
 
@@ -68,10 +63,7 @@ class BearbeitungTest : public GuiHarness {
     }
   }
   void TearDown() override {
-    setze_druckdialog({});
-    frmprtdlg::entladen();
-    frmprintfenster::entladen();
-    warte();
+    schliesseDruck();
     katalog.reset();
     platform::setCodecProbe({});
     setze_hilfe_zurueck();
@@ -98,14 +90,6 @@ class BearbeitungTest : public GuiHarness {
 
   static void tippe(const QString& text) {
     for (QChar c : text) taste(0, Qt::NoModifier, QString(c));
-  }
-
-  // The record set the three tables stand on ("1/1/1").
-  static QString satzstand() {
-    QStringList nr;
-    for (const char* t : {"PERSON", "CMDDAT1", "CMDDAT2"})
-      nr << datenbank().hole_datum(QString::fromLatin1(t), QStringLiteral("DATNUMMER"));
-    return nr.join(QLatin1Char('/'));
   }
 
   // The raw bytes of record r (1-based) of a table file.
@@ -258,7 +242,7 @@ class BoxMitBlick : public platform::MessageBoxService {
 
 TEST_P(GeschuetzterPfad, WhatWasTypedIsOnDiskAfterThePath) {
   const Pfad& pfad = GetParam();
-  starte({satz("1", "Muster", "Hans"), satz("2", "Albers", "Jan")});
+  starte({patient("1", "Muster", "Hans"), patient("2", "Albers", "Jan")});
   const QString notizen = notizdateiname();
   auto gespeichert = [&] {
     if (pfad.ort == Ort::notizen) return bytes(notizen).contains("Kiefer knackt");
@@ -325,7 +309,7 @@ TEST_F(BearbeitungTest, NeuerPatientThatMakesNothingKeepsTheFollowUpsTimePoint) 
        true},
   };
   // The follow-up (time point 1) is current.
-  starte({satz("1", "Muster", "Hans"), satz("2", "Muster", "Hans", "1")}, 2);
+  starte({patient("1", "Muster", "Hans"), patient("2", "Muster", "Hans", "1")}, 2);
   ASSERT_EQ(f->cbopatienten->currentText(), "Muster, Hans (01)");
   ASSERT_EQ(f->lstzeitpunkt->currentRow(), 1);
   for (const Fall& fall : faelle) {
@@ -359,7 +343,8 @@ TEST_F(BearbeitungTest, NeuerPatientThatMakesNothingKeepsTheFollowUpsTimePoint) 
 TEST_F(BearbeitungTest, FollowUpSharingAnOlderEntryGetsTheTickAndTheOlderSetStaysUntouched) {
   // Time points 0 and 1 of Muster; the follow-up made from time point 0 gets time point 1
   // again and so the entry of set 2.
-  starte({satz("1", "Muster", "Hans"), satz("2", "Muster", "Hans", "1"), satz("3", "Albers", "Jan")});
+  starte({patient("1", "Muster", "Hans"), patient("2", "Muster", "Hans", "1"),
+          patient("3", "Albers", "Jan")});
   ASSERT_EQ(f->cbopatienten->currentText(), "Muster, Hans");
   const QStringList tabellen = {"person.fct", "cmddat1.fct", "cmddat2.fct"};
   std::map<QString, std::array<QByteArray, 3>> vorher;
@@ -404,7 +389,7 @@ TEST_F(BearbeitungTest, FollowUpSharingAnOlderEntryGetsTheTickAndTheOlderSetStay
 }
 
 TEST_F(BearbeitungTest, ANewPatientNamedLikeAnotherStaysCurrent) {
-  starte({satz("1", "Muster", "Hans"), satz("2", "Albers", "Jan")}, 2);
+  starte({patient("1", "Muster", "Hans"), patient("2", "Albers", "Jan")}, 2);
   const QStringList tabellen = {"person.fct", "cmddat1.fct", "cmddat2.fct"};
   std::array<QByteArray, 3> vorher;
   for (size_t t = 0; t < 3; ++t) vorher[t] = satzbytes(tabellen[int(t)], 1);

@@ -30,15 +30,6 @@
 
 namespace {
 
-Satz satz(const QString& nr, const QString& nachname) {
-  Satz s;
-  s.datnummer = nr;
-  s.nachname = nachname;
-  s.vorname = QStringLiteral("Hans");
-  s.anrede = QStringLiteral("Herr");
-  return s;
-}
-
 class EingabeTest : public GuiHarness {
  protected:
   // The window as the start-up leaves it: the first patient loaded, the patient
@@ -103,7 +94,7 @@ const Eingabe kEingaben[] = {
 TEST_F(EingabeTest, TypedDatePartsAndFieldsAreStoredAsShown) {
   for (const Eingabe& e : kEingaben) {
     SCOPED_TRACE(e.name);
-    starte({satz("1", "Muster")});
+    starte({herr("1", "Muster")});
     QWidget* w = e.control(f);
     ersetze(w, e.getippt);
     EXPECT_EQ(feld(w)->text(), e.zeigt);
@@ -121,7 +112,7 @@ TEST_F(EingabeTest, TypedDatePartsAndFieldsAreStoredAsShown) {
 }
 
 TEST_F(EingabeTest, ACharacterTheTablesCannotHoldIsRefusedWithAHint) {
-  starte({satz("1", "Muster")});
+  starte({herr("1", "Muster")});
   ersetze(f->txt_nachname, "Ż");
   warte();
   EXPECT_EQ(f->txt_nachname->text(), "Muster");
@@ -144,7 +135,7 @@ TEST_F(EingabeTest, ACharacterTheTablesCannotHoldIsRefusedWithAHint) {
 }
 
 TEST_F(EingabeTest, AStoredMalformedDateIsShownAsStored) {
-  Satz s = satz("1", "Muster");
+  Satz s = herr("1", "Muster");
   s.gebdatum = "12301190";
   starte({s});
   EXPECT_EQ(f->cbo_geb_tag->currentText(), "12");
@@ -153,7 +144,7 @@ TEST_F(EingabeTest, AStoredMalformedDateIsShownAsStored) {
 }
 
 TEST_F(EingabeTest, TheNewPatientDialogTakesTheSameLimits) {
-  starte({satz("1", "Muster")});
+  starte({herr("1", "Muster")});
   dialoge.then([&](QDialog& d) {
     auto* np = qobject_cast<frmneuerPatient*>(&d);
     ASSERT_NE(np, nullptr);
@@ -185,7 +176,7 @@ TEST_F(EingabeTest, TheNewPatientDialogTakesTheSameLimits) {
 }
 
 TEST_F(EingabeTest, OneClickIntoThePatientBoxOrOnItsArrowLeavesTheListOpen) {
-  starte({satz("1", "Albers"), satz("2", "Zander")});
+  starte({herr("1", "Albers"), herr("2", "Zander")});
   QComboBox* box = f->cbopatienten;
   QStyleOptionComboBox opt;
   opt.initFrom(box);
@@ -218,7 +209,7 @@ TEST_F(EingabeTest, OneClickIntoThePatientBoxOrOnItsArrowLeavesTheListOpen) {
 }
 
 TEST_F(EingabeTest, AltKeysInTheOpenPatientListGoToTheirShortcuts) {
-  starte({satz("1", "Albers"), satz("2", "Zander")});
+  starte({herr("1", "Albers"), herr("2", "Zander")});
   QComboBox* box = f->cbopatienten;
   for (int taste : {Qt::Key_1, Qt::Key_2}) {
     SCOPED_TRACE(taste);

@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -29,20 +28,11 @@ namespace {
 
 using platform::MsgResult;
 
-Satz satz(const QString& nr, const QString& nachname) {
-  Satz s;
-  s.datnummer = nr;
-  s.nachname = nachname;
-  s.vorname = QStringLiteral("Hans");
-  s.anrede = QStringLiteral("Herr");
-  return s;
-}
-
 class FelderTest : public GuiHarness {
  protected:
   void SetUp() override {
     GuiHarness::SetUp();
-    schreibeTabellen({satz("1", "Anders"), satz("2", "Muster"), satz("3", "Conrad")});
+    schreibeTabellen({herr("1", "Anders"), herr("2", "Muster"), herr("3", "Conrad")});
     oeffneTabellen();
     for (const char* t : {"PERSON", "CMDDAT1", "CMDDAT2"})
       datenbank().gehe_zu_satz(QString::fromLatin1(t), 2);
@@ -228,14 +218,7 @@ TEST_F(FelderTest, ACheckBoxClickAfterEditingTheSurnameWritesTheSurnameFirst) {
 
   // The user clicks the "Kurzbefund" tab, then the third check box.
   QTabBar* reiter = f->mstmenu->tabBar();
-  const QPoint p = reiter->tabRect(1).center();
-  QMouseEvent druck(QEvent::MouseButtonPress, p, reiter->mapToGlobal(p), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(reiter, &druck);
-  QMouseEvent los(QEvent::MouseButtonRelease, p, reiter->mapToGlobal(p), Qt::LeftButton,
-                  Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(reiter, &los);
-  warte();
+  klick(reiter, reiter->tabRect(1).center());
   ASSERT_EQ(f->mstmenu->currentIndex(), 1);
   klick(f->chkmnu[2]);
 

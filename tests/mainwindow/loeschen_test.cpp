@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <optional>
 
@@ -27,11 +26,9 @@ namespace {
 
 using platform::MsgResult;
 
-Satz satz(const QString& nr, const QString& nachname, const QString& vorname) {
-  Satz s;
-  s.datnummer = nr;
-  s.nachname = nachname;
-  s.vorname = vorname;
+// A patient with something in every table, so that a deletion shows in each.
+Satz patient(const QString& nr, const QString& nachname, const QString& vorname) {
+  Satz s = satz(nr, nachname, vorname);
   s.anrede = QStringLiteral("Frau");
   s.ort = QStringLiteral("Bergdorf");
   s.twww11 = nachname.left(10);
@@ -61,8 +58,8 @@ class LoeschenTest : public GuiHarness {
 
   // Albers (1), Meier (2), Zander (3); Meier is the current patient.
   frmHaupt* starte() {
-    schreibeTabellen(
-        {satz("1", "Albers", "Jan"), satz("2", "Meier", "Eva"), satz("3", "Zander", "Uwe")});
+    schreibeTabellen({patient("1", "Albers", "Jan"), patient("2", "Meier", "Eva"),
+                      patient("3", "Zander", "Uwe")});
     oeffneTabellen();
     frmHaupt* f = zeigeFenster();
     datenbank().synchronisiere_datenbanken(2);
@@ -93,18 +90,7 @@ class LoeschenTest : public GuiHarness {
   static void waehle(frmHaupt* f, int zeile) {
     fokus(f->cmd_folgeruntersuchung);
     fokus(f->cbopatienten);
-    QAbstractItemView* liste = f->cbopatienten->view();
-    ASSERT_TRUE(liste->isVisible());
-    warte(QApplication::doubleClickInterval() + 50);
-    QWidget* flaeche = liste->viewport();
-    const QPoint p = liste->visualRect(liste->model()->index(zeile, 0)).center();
-    QMouseEvent druck(QEvent::MouseButtonPress, p, flaeche->mapToGlobal(p), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(flaeche, &druck);
-    QMouseEvent los(QEvent::MouseButtonRelease, p, flaeche->mapToGlobal(p), Qt::LeftButton,
-                    Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(flaeche, &los);
-    warte();
+    klickeZeile(f->cbopatienten->view(), zeile);
   }
 
   QTemporaryDir einstellungen_;
@@ -167,7 +153,7 @@ TEST_F(LoeschenTest, WrongPasswordsDeleteNothingUntilTheRightOne) {
   fokus(d->txtPassword);
 
   // Each try is typed over the selected wrong one.
-  for (const QString& falsch : {"kolbex", "Kolbex ", " Kolbex", "KOLBEX", "Kolbe"}) {
+  for (const QString& falsch : QStringList{"kolbex", "Kolbex ", " Kolbex", "KOLBEX", "Kolbe"}) {
     boxen.answer(MsgResult::OK);
     tippe(falsch);
     EXPECT_EQ(d->txtPassword->text(), falsch);

@@ -26,12 +26,9 @@
 
 namespace {
 
-Satz satz(const QString& nr, const QString& nachname, const QString& vorname) {
-  Satz s;
-  s.datnummer = nr;
-  s.nachname = nachname;
-  s.vorname = vorname;
-  s.anrede = QStringLiteral("Herr");
+// A patient with every findings field "J".
+Satz patient(const QString& nr, const QString& nachname, const QString& vorname) {
+  Satz s = herr(nr, nachname, vorname);
   s.befund.fill(QStringLiteral("J"));
   return s;
 }
@@ -108,7 +105,7 @@ TEST_F(NeuerPatientTest, YearListsReachTheCurrentYear) {
 }
 
 TEST_F(NeuerPatientTest, ANewPatientIsWrittenListedAndFocused) {
-  frmHaupt* f = starte({satz("1", "Albers", "Jan"), satz("2", "Zander", "Uwe")});
+  frmHaupt* f = starte({patient("1", "Albers", "Jan"), patient("2", "Zander", "Uwe")});
   f->lstzeitpunkt->setCurrentRow(3);
 
   neuerPatient(f, [&](frmneuerPatient& d) {
@@ -193,8 +190,8 @@ TEST_F(NeuerPatientTest, ANewPatientIsWrittenListedAndFocused) {
 }
 
 TEST_F(NeuerPatientTest, AFreeSetIsReusedBeforeOneIsAppended) {
-  Satz frei = satz("2", "Neuer_Patient", "");
-  frmHaupt* f = starte({satz("1", "Albers", "Jan"), frei, satz("3", "Zander", "Uwe")});
+  Satz frei = patient("2", "Neuer_Patient", "");
+  frmHaupt* f = starte({patient("1", "Albers", "Jan"), frei, patient("3", "Zander", "Uwe")});
   neuerPatient(f, [](frmneuerPatient& d) {
     tippe(d.txt_npvorname, "Erika");
     tippe(d.txt_npnachname, "Meier");
@@ -210,7 +207,7 @@ TEST_F(NeuerPatientTest, AFreeSetIsReusedBeforeOneIsAppended) {
 }
 
 TEST_F(NeuerPatientTest, CancelWritesNothingAndKeepsTheTypedValues) {
-  frmHaupt* f = starte({satz("1", "Albers", "Jan"), satz("2", "Zander", "Uwe")});
+  frmHaupt* f = starte({patient("1", "Albers", "Jan"), patient("2", "Zander", "Uwe")});
   const QByteArray vorher = alleTabellen();
   neuerPatient(f, [](frmneuerPatient& d) {
     tippe(d.txt_npvorname, "Erika");
@@ -239,7 +236,7 @@ TEST_F(NeuerPatientTest, CancelWritesNothingAndKeepsTheTypedValues) {
 }
 
 TEST_F(NeuerPatientTest, WithoutBothNamesNothingIsCreated) {
-  frmHaupt* f = starte({satz("1", "Albers", "Jan")});
+  frmHaupt* f = starte({patient("1", "Albers", "Jan")});
   const QByteArray vorher = alleTabellen();
   const std::pair<QString, QString> faelle[] = {{"Erika", ""}, {"", "Meier"}, {"Erika", "   "}};
   size_t anzahl = 0;
@@ -270,7 +267,7 @@ TEST_F(NeuerPatientTest, WithoutBothNamesNothingIsCreated) {
 TEST_F(NeuerPatientTest, NoFreeSetMeansTheCurrentPatientStaysUntouched) {
   // The next number would not fit 32 bits: making the set fails with error 6 after PERSON
   // has been walked to its last record.
-  frmHaupt* f = starte({satz("1", "Albers", "Jan"), satz("2147483647", "Zander", "Uwe")});
+  frmHaupt* f = starte({patient("1", "Albers", "Jan"), patient("2147483647", "Zander", "Uwe")});
   ASSERT_EQ(datenbank().hole_datum("PERSON", "DATNUMMER"), "1");
   const QByteArray vorher = alleTabellen();
   QString bericht;
@@ -299,7 +296,7 @@ TEST_F(NeuerPatientTest, NoFreeSetMeansTheCurrentPatientStaysUntouched) {
 }
 
 TEST_F(NeuerPatientTest, LockHeldElsewhereIsSaidAndWritesNothing) {
-  frmHaupt* f = starte({satz("1", "Albers", "Jan"), satz("2", "Neuer_Patient", "")});
+  frmHaupt* f = starte({patient("1", "Albers", "Jan"), patient("2", "Neuer_Patient", "")});
   const QByteArray vorher = alleTabellen();
   andereKopieSperrt();
   boxen.answer(platform::MsgResult::OK);
@@ -321,7 +318,7 @@ TEST_F(NeuerPatientTest, LockHeldElsewhereIsSaidAndWritesNothing) {
 // a surname edited into that name) takes it over, it never empties it.
 TEST_F(NeuerPatientTest, ANewPatientNeverWipesAnotherPatientsNotes) {
   // The dialog's default dates: born 1 January 1959, seen 1 January 2004.
-  Satz muster = satz("1", "Muster", "Jan");
+  Satz muster = patient("1", "Muster", "Jan");
   muster.gebdatum = "01011959";
   muster.untdatum = "01012004";
   Satz berg = muster;
@@ -364,9 +361,9 @@ TEST_F(NeuerPatientTest, ANewPatientNeverWipesAnotherPatientsNotes) {
 // A free set whose number a living patient carries too (a killed copy can leave such tables)
 // is not reused: its findings records are the living patient's.
 TEST_F(NeuerPatientTest, AFreeSetSharingALivingPatientsNumberIsNotReused) {
-  Satz albers = satz("1", "Albers", "Jan");
+  Satz albers = patient("1", "Albers", "Jan");
   albers.twww11 = "Albers.rtf";
-  frmHaupt* f = starte({albers, satz("1", "Neuer_Patient", ""), satz("2", "Zander", "Uwe")});
+  frmHaupt* f = starte({albers, patient("1", "Neuer_Patient", ""), patient("2", "Zander", "Uwe")});
   // Record k (0-based) of a table file as its bytes.
   auto satzbytes = [this](const char* datei, int k) {
     const QByteArray b = bytes(datei);

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 
 #include "datastore/DB_Interface.h"
@@ -65,13 +64,10 @@ TEST(LikeTest, UpperCaseKeepsEveryCharacter) {
   EXPECT_EQ(platform::upperPerChar(QStringLiteral("weiß, äöü")), QStringLiteral("WEIß, ÄÖÜ"));
 }
 
-Satz satz(const QString& nr, const QString& nachname, const QString& vorname,
-          const QString& sernr = QStringLiteral("0")) {
-  Satz s;
-  s.datnummer = nr;
-  s.nachname = nachname;
-  s.vorname = vorname;
-  s.sernr = sernr;
+// A patient whose CMDDAT1 record tells its set apart.
+Satz patient(const QString& nr, const QString& nachname, const QString& vorname,
+             const QString& sernr = QStringLiteral("0")) {
+  Satz s = satz(nr, nachname, vorname, sernr);
   s.twww11 = nachname.left(4) + nr;
   return s;
 }
@@ -83,9 +79,9 @@ class PatientenboxTest : public GuiHarness {
   // Sorted: "Albers, Jan", "Meier, Hans", "Meier, Hans (01)", "Weiß, Anna", "Zander, Ute".
   frmHaupt* starte(std::vector<Satz> saetze = {}) {
     if (saetze.empty())
-      saetze = {satz("1", "Meier", "Hans"), satz("2", "Albers", "Jan"),
-                satz("3", "Meier", "Hans", "1"), satz("5", "Weiß", "Anna"),
-                satz("6", "Zander", "Ute")};
+      saetze = {patient("1", "Meier", "Hans"), patient("2", "Albers", "Jan"),
+                patient("3", "Meier", "Hans", "1"), patient("5", "Weiß", "Anna"),
+                patient("6", "Zander", "Ute")};
     schreibeTabellen(saetze);
     oeffneTabellen();
     f = zeigeFenster();
@@ -100,17 +96,10 @@ class PatientenboxTest : public GuiHarness {
     return bytes("person.fct") + bytes("cmddat1.fct") + bytes("cmddat2.fct");
   }
 
-  // The record set the three tables stand on ("1/1/1"), and what the window shows of it.
-  static QString satzstand() {
-    QStringList nr;
-    for (const char* t : {"PERSON", "CMDDAT1", "CMDDAT2"})
-      nr << datenbank().hole_datum(QString::fromLatin1(t), QStringLiteral("DATNUMMER"));
-    return nr.join(QLatin1Char('/'));
-  }
-
   // Leaves the box for a control that writes nothing back.
   void verlasseBox() const { fokus(f->cmd_folgeruntersuchung); }
 
+  // What the patient box shows, and what of it is selected.
   QString box() const { return f->cbopatienten->currentText(); }
   QString markiert() const { return f->cbopatienten->lineEdit()->selectedText(); }
 
@@ -159,8 +148,9 @@ TEST_F(PatientenboxTest, TypingCompletesFromTheList) {
     tippe(fall.getippt);
     EXPECT_EQ(box(), fall.text) << fall.getippt.toStdString();
     EXPECT_EQ(markiert(), fall.markiert) << fall.getippt.toStdString();
-    if (!fall.markiert.isEmpty())
+    if (!fall.markiert.isEmpty()) {
       EXPECT_EQ(f->cbopatienten->lineEdit()->selectionStart(), fall.getippt.size());
+    }
   }
   EXPECT_EQ(dateien(), vorher);
 }
@@ -208,7 +198,7 @@ TEST_F(PatientenboxTest, BackspaceAndDeleteDropTheProposal) {
 }
 
 TEST_F(PatientenboxTest, UnknownTextKeepsTheCurrentPatient) {
-  for (const QString getippt : {QStringLiteral("xyz"), QStringLiteral("["), QString()}) {
+  for (const QString& getippt : {QStringLiteral("xyz"), QStringLiteral("["), QString()}) {
     starte();
     ASSERT_EQ(satzstand(), QStringLiteral("1/1/1"));
     leereBox();
@@ -246,25 +236,13 @@ TEST_F(PatientenboxTest, ArrowKeysInTheOpenListLoadEachPatientPassedOver) {
 
 TEST_F(PatientenboxTest, ListPickSelectsThatEntrysRecordSet) {
   // Two patients with the same entry text, and the follow-up of the first.
-  starte({satz("1", "Meier", "Hans", "1"), satz("2", "Meier", "Hans"), satz("3", "Albers", "Jan"),
-          satz("4", "Meier", "Hans")});
+  starte({patient("1", "Meier", "Hans", "1"), patient("2", "Meier", "Hans"),
+          patient("3", "Albers", "Jan"), patient("4", "Meier", "Hans")});
   QAbstractItemView* liste = f->cbopatienten->view();
   auto waehle = [&](int zeile) {
     verlasseBox();
     fokus(f->cbopatienten);
-    ASSERT_TRUE(liste->isVisible());
-    warte(QApplication::doubleClickInterval() + 50);
-    const QRect r = liste->visualRect(liste->model()->index(zeile, 0));
-    ASSERT_TRUE(r.isValid());
-    QWidget* flaeche = liste->viewport();
-    const QPoint p = r.center();
-    QMouseEvent druck(QEvent::MouseButtonPress, p, flaeche->mapToGlobal(p), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(flaeche, &druck);
-    QMouseEvent los(QEvent::MouseButtonRelease, p, flaeche->mapToGlobal(p), Qt::LeftButton,
-                    Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(flaeche, &los);
-    warte();
+    klickeZeile(liste, zeile);
   };
   // Rows: 0 "Albers, Jan", 1 "Meier, Hans" (set 2), 2 "Meier, Hans" (set 4), 3 "... (01)".
   waehle(2);

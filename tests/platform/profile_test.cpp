@@ -224,8 +224,9 @@ TEST_F(Profile, RefusedWritesChangeNothing) {
   // A file that may not be written: its mode refuses the open, or for root, who may write it
   // anyway, the open is refused as the file system would.
   ASSERT_EQ(::chmod(QFile::encodeName(f).constData(), 0444), 0);
-  if (::access(QFile::encodeName(f).constData(), W_OK) != 0)
+  if (::access(QFile::encodeName(f).constData(), W_OK) != 0) {
     EXPECT_FALSE(writePrivateProfileString("BVS", "NAME3", "x", f));
+  }
   platform::setOpenFault([&](const QByteArray& pfad, int flags) {
     return pfad == QFile::encodeName(f) && (flags & O_ACCMODE) != O_RDONLY ? EACCES : 0;
   });

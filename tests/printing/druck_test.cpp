@@ -153,10 +153,7 @@ class DruckTest : public GuiHarness {
   }
 
   void TearDown() override {
-    setze_druckdialog({});
-    frmprtdlg::entladen();
-    frmprintfenster::entladen();
-    warte();
+    schliesseDruck();
     katalog.reset();
     GuiHarness::TearDown();
   }
