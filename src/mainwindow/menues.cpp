@@ -87,14 +87,20 @@ void frmHaupt::mnu_net_inst_Click() {
   schritt(label("mnu_net_inst_Click"), [this] { cmd1_Click(); });
 }
 
+// The print dialog may refuse at once (no printer) or stay open for long: what is typed is
+// stored before it comes.
 void frmHaupt::mnudrucken_Click() {
-  schritt(label("mnudrucken_Click"), [] {
+  const QString l = label("mnudrucken_Click");
+  schritt(l, [this] { schreibe_aktives_feld_zurueck(); });
+  schritt(l, [] {
     if (druckdialog()) druckdialog()(false);
   });
 }
 
 void frmHaupt::cmdprint_Click(int) {
-  schritt(label("cmdprint_Click"), [] {
+  const QString l = label("cmdprint_Click");
+  schritt(l, [this] { schreibe_aktives_feld_zurueck(); });
+  schritt(l, [] {
     if (druckdialog()) druckdialog()(true);
   });
 }

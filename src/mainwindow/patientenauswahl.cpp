@@ -300,6 +300,14 @@ void frmHaupt::cbopatienten_Click() {
 }
 
 void frmHaupt::cbopatienten_LostFocus() {
+  // A list left open after the focus went elsewhere (the page change hands the focus to the
+  // box for a moment) would swallow the next click; the list closes with the focus.
+  if (cbopatienten->view()->isVisible()) {
+    // Not from within the focus change itself: the popup's closing re-activates the window.
+    QTimer::singleShot(0, cbopatienten, [box = cbopatienten] {
+      if (!box->hasFocus() && box->view()->isVisible()) box->hidePopup();
+    });
+  }
   if (patientenbox_wird_gefuellt) return;
   schritt(label("cbopatienten_LostFocus"), [this] {
     const QString text = cbopatienten->currentText();

@@ -139,6 +139,7 @@ class GeschuetzterPfad : public BearbeitungTest, public ::testing::WithParamInte
   using BearbeitungTest::katalog;
   using BearbeitungTest::klick;
   using BearbeitungTest::mitDrucker;
+  using BearbeitungTest::pdfs;
   using BearbeitungTest::warte;
 };
 
@@ -180,6 +181,15 @@ const Pfad kPfade[] = {
      [](GeschuetzterPfad& t, frmHaupt* f) { drucke_befundblatt(t, f, false); }},
     {"DruckenMitDemKnopfInDenNotizen", Ort::notizen,
      [](GeschuetzterPfad& t, frmHaupt* f) { drucke_befundblatt(t, f, true); }},
+    // No printer at all: the print dialog refuses with a message before it is shown.
+    {"DruckenOhneDrucker", Ort::strasse,
+     [](GeschuetzterPfad& t, frmHaupt* f) {
+       t.katalog = std::make_unique<platform::PdfPrinterCatalog>(t.pdfs.path());
+       setze_druckdialog(zeige_druckdialog);
+       t.boxen.answer(MsgResult::OK);
+       f->mnudrucken->trigger();
+       EXPECT_EQ(frmprtdlg::geladen(), nullptr);
+     }},
     {"Speichern", Ort::strasse,
      [](GeschuetzterPfad& t, frmHaupt* f) {
        t.boxen.answer(MsgResult::OK);

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -206,6 +207,35 @@ TEST_F(EingabeTest, OneClickIntoThePatientBoxOrOnItsArrowLeavesTheListOpen) {
     EXPECT_TRUE(box->view()->isVisible());
   }
   box->hidePopup();
+}
+
+// Back on the patient page the focus goes to the first name, after Qt has handed it to the
+// box for a moment: the list that this opened must not stay open and swallow the next click.
+TEST_F(EingabeTest, ARoundTripThroughTheSideBarLeavesNoListOpen) {
+  starte({herr("1", "Albers"), herr("2", "Zander")});
+  QComboBox* box = f->cbopatienten;
+  fokus(box);
+  ASSERT_TRUE(box->view()->isVisible());
+  QTest::keyClick(box->view(), Qt::Key_Escape);
+  warte();
+  ASSERT_FALSE(box->view()->isVisible());
+  ASSERT_EQ(QApplication::focusWidget(), box);
+
+  QTest::mouseClick(f->img_vm2, Qt::LeftButton);
+  warte(50);
+  ASSERT_EQ(f->mstmenu->currentIndex(), 1);
+  QTest::mouseClick(f->img_vm1, Qt::LeftButton);
+  warte(50);
+  ASSERT_EQ(f->mstmenu->currentIndex(), 0);
+  EXPECT_FALSE(box->view()->isVisible());
+  EXPECT_EQ(f->fokus->current(), f->txt_vorname);
+
+  // The offscreen platform leaves no window active once a popup has closed; a real one does.
+  if (!f->isActiveWindow()) QApplication::setActiveWindow(f);
+  warte();
+  QTest::mouseClick(f->txt_strasse, Qt::LeftButton);
+  warte(50);
+  EXPECT_EQ(QApplication::focusWidget(), f->txt_strasse) << "the click was swallowed";
 }
 
 TEST_F(EingabeTest, AltKeysInTheOpenPatientListGoToTheirShortcuts) {
