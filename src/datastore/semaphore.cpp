@@ -6,9 +6,11 @@
 
 #include <QFile>
 #include <cerrno>
+#include <utility>
 
 #include "datastore/dbpfad.h"
 #include "datastore/sperrmeldung.h"
+#include "platform/app.h"
 #include "platform/messagebox.h"
 #include "platform/runtime_error.h"
 #include "support/ShowErrMsg.h"
@@ -18,6 +20,10 @@ bool semaphore_gesetzt = false;
 int semaphore_dateinummer = -1;
 
 namespace {
+
+// Set when this copy wrote and its lock file was deleted or replaced under it: its user has
+// to learn once that the edits no longer reach the tables.
+bool sperre_verloren = false;
 
 const QString kLabelSetze = QStringLiteral("Error in y_work_together: Function setze_semaphore");
 const QString kLabelLoesche =
@@ -76,6 +82,7 @@ void pruefe_gehaltene_sperre() {
   const int fd = semaphore_dateinummer;
   semaphore_dateinummer = -1;
   semaphore_gesetzt = false;
+  sperre_verloren = true;
   if (fd >= 0) ::close(fd);
 }
 
@@ -90,6 +97,7 @@ bool uebernimm_sperre() {
 }
 
 bool gebe_frei() {
+  sperre_verloren = false;
   if (semaphore_gesetzt) {
     // Close the kept descriptor whatever a fresh probe says: a lock file deleted and recreated
     // behind our back must not leave it open for the rest of the run.
@@ -153,14 +161,19 @@ bool haelt_sperre() {
 
 bool darf_schreiben_sperre() {
   if (haelt_sperre()) return true;
-  if (semaphore_belegt()) return false;
   // Free: become the writer before writing, so two copies never write at once. Losing the
-  // race to another copy simply drops this write.
-  return uebernimm_sperre();
+  // race to another copy drops this write.
+  if (!semaphore_belegt() && uebernimm_sperre()) {
+    sperre_verloren = false;
+    return true;
+  }
+  if (std::exchange(sperre_verloren, false)) zeige_sperrmeldung(platform::appTitle());
+  return false;
 }
 
 void nimm_sperre_des_datenordners(bool melden) {
   if (haelt_sperre()) return;
+  sperre_verloren = false;  // a folder switch gives its own message
   if (!semaphore_belegt()) {
     setze_semaphore();
     return;

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -194,9 +195,9 @@ TEST_P(ZweiKopien, NeverBothWrite) {
   ASSERT_TRUE(Main(0));
   ASSERT_EQ(dbpfad, ordner);
   const bool gemeldet = !boxen.requests().empty() && boxen.requests().back().text == kGesperrt;
-  // Told at the start when the folder in use is locked then; a lock lost later is refused
-  // silently, like every refused write.
+  // Told at the start when the folder in use is locked then.
   EXPECT_EQ(gemeldet, fall.art == Fall::OrdnerGewechselt || fall.art == Fall::Halter);
+  const size_t boxen_nach_start = boxen.requests().size();
 
   switch (fall.art) {
     case Fall::OrdnerGewechselt:
@@ -253,6 +254,13 @@ TEST_P(ZweiKopien, NeverBothWrite) {
   b_schreibt(2);
   b_schreibt(3);
   a_tickt(1);
+
+  // A copy that wrote and lost its lock file to another copy is told once, at its first
+  // refused write; other refused writes stay silent, the user having been told at the start.
+  const auto gemeldet_danach =
+      std::count_if(boxen.requests().begin() + long(boxen_nach_start), boxen.requests().end(),
+                    [](const platform::MsgRequest& r) { return r.text == kGesperrt; });
+  EXPECT_EQ(gemeldet_danach, fall.art == Fall::Geloescht || fall.art == Fall::Ersetzt ? 1 : 0);
 
   const QMap<QString, QString> gelesen = dbfread_erster_satz(ordner + "cmddat2.fct");
   for (auto it = erwartet.begin(); it != erwartet.end(); ++it)
