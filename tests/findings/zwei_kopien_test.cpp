@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
@@ -18,6 +17,7 @@
 #include <optional>
 
 #include "app/programmstart.h"
+#include "fixtures/dateien.h"
 #include "datastore/DB_Interface.h"
 #include "datastore/dbpfad.h"
 #include "datastore/semaphore.h"
@@ -75,24 +75,6 @@ bool frei(const QString& sem) {
   const bool ok = halter.zeile() == "gesperrt";
   halter.beenden();
   return ok;
-}
-
-// The first record of a table as Debian's dbfread reads it.
-QMap<QString, QString> dbfread_erster_satz(const QString& datei) {
-  QProcess py;
-  py.start(QStringLiteral("/usr/bin/python3"),
-           {QStringLiteral("-c"),
-            QStringLiteral("import json, sys\n"
-                           "from dbfread import DBF\n"
-                           "t = DBF(sys.argv[1], encoding='cp1252', load=True)\n"
-                           "print(json.dumps(dict(t.records[0])))\n"),
-            datei});
-  EXPECT_TRUE(py.waitForFinished(30000));
-  EXPECT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
-  QMap<QString, QString> satz;
-  const QJsonObject j = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
-  for (auto it = j.begin(); it != j.end(); ++it) satz.insert(it.key(), it.value().toString());
-  return satz;
 }
 
 enum class Schreiber { A, B, keiner };
@@ -262,9 +244,11 @@ TEST_P(ZweiKopien, NeverBothWrite) {
                     [](const platform::MsgRequest& r) { return r.text == kGesperrt; });
   EXPECT_EQ(gemeldet_danach, fall.art == Fall::Geloescht || fall.art == Fall::Ersetzt ? 1 : 0);
 
-  const QMap<QString, QString> gelesen = dbfread_erster_satz(ordner + "cmddat2.fct");
+  const QJsonArray gelesen = dbfread_saetze(ordner + "cmddat2.fct");
+  ASSERT_EQ(gelesen.size(), 1);
+  const QJsonObject satz = gelesen[0].toObject();
   for (auto it = erwartet.begin(); it != erwartet.end(); ++it)
-    EXPECT_EQ(gelesen.value(it.key()).trimmed(), it.value()) << it.key().toStdString();
+    EXPECT_EQ(satz.value(it.key()).toString().trimmed(), it.value()) << it.key().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
@@ -178,24 +177,6 @@ void beende(const QString& programm) {
   for (const qint64 pid : prozesse_von(programm)) ::kill(pid_t(pid), SIGKILL);
 }
 
-// Every record of a table as Debian's dbfread reads it.
-QJsonArray dbfread(const QString& datei) {
-  QProcess py;
-  py.start(QStringLiteral("/usr/bin/python3"),
-           {QStringLiteral("-c"),
-            QStringLiteral("import json, sys\n"
-                           "from dbfread import DBF\n"
-                           "t = DBF(sys.argv[1], encoding='cp1252', load=True)\n"
-                           "print(json.dumps([dict(r) for r in t.records]))\n"),
-            datei});
-  if (!py.waitForFinished(30000) || py.exitCode() != 0) {
-    ADD_FAILURE() << "dbfread " << datei.toStdString() << ": "
-                  << py.readAllStandardError().toStdString();
-    return {};
-  }
-  return QJsonDocument::fromJson(py.readAllStandardOutput()).array();
-}
-
 // A virtual X server for the program that Wine starts: Wine passes no QT_ variable on to a
 // native program, so the offscreen platform cannot be asked for there.
 struct Xvfb {
@@ -295,7 +276,7 @@ TEST_F(WinePraxis, APracticeProgramUnderWineHandsAPatientOverToTheRealProgram) {
   EXPECT_EQ(wines.value(QStringLiteral("ERRORLEVEL")), "0");
 
   // Exactly one new record set, holding the handed-over patient.
-  const QJsonArray person = dbfread(datenordner() + QStringLiteral("person.fct"));
+  const QJsonArray person = dbfread_saetze(datenordner() + QStringLiteral("person.fct"));
   ASSERT_EQ(person.size(), 2);
   const QJsonObject neu = person[1].toObject();
   const QString tag_nachher = QDate::currentDate().toString(QStringLiteral("ddMMyyyy"));
@@ -313,7 +294,7 @@ TEST_F(WinePraxis, APracticeProgramUnderWineHandsAPatientOverToTheRealProgram) {
   EXPECT_TRUE(untdatum == tag_vorher || untdatum == tag_nachher) << untdatum.toStdString();
   EXPECT_EQ(person[0].toObject()[QStringLiteral("NACHNAME")].toString(), "Albers");
   for (const char* tabelle : {"cmddat1.fct", "cmddat2.fct"}) {
-    const QJsonArray t = dbfread(datenordner() + QString::fromLatin1(tabelle));
+    const QJsonArray t = dbfread_saetze(datenordner() + QString::fromLatin1(tabelle));
     ASSERT_EQ(t.size(), 2) << tabelle;
     EXPECT_EQ(t[1].toObject()[QStringLiteral("DATNUMMER")].toString(), "2") << tabelle;
   }
