@@ -1,5 +1,7 @@
 #include "datastore/frmDatenbankpfad.h"
 
+#include <functional>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -244,6 +246,17 @@ bool frmDatenbankpfad::anderer_ordner_bestaetigt(const QString& ordner) {
                           2) == platform::MsgResult::Yes;
 }
 
+namespace {
+std::function<void()>& vor_dem_ende() {
+  static std::function<void()> hook;
+  return hook;
+}
+}  // namespace
+
+void frmDatenbankpfad::setze_vor_dem_ende(std::function<void()> hook) {
+  vor_dem_ende() = std::move(hook);
+}
+
 bool frmDatenbankpfad::speichere_dbpfad() {
   const QString ordner = nurpfad(lblPfadname->text());
   if (!zeile_traegt(ordner)) return false;
@@ -262,15 +275,22 @@ void frmDatenbankpfad::cmdOK_Click() {
   if (!lblPfadname->text().isEmpty()) {
     // Back to the lists when the user would rather choose another folder.
     const QString ordner = nurpfad(lblPfadname->text());
-    if (zeile_traegt(ordner) && !anderer_ordner_bestaetigt(ordner)) return;
-    if (speichere_dbpfad())
-      platform::msgBox(QStringLiteral("Der gewählte Pfad wurde erfolgreich gesichert!"),
-                       platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
-                       QStringLiteral("Datenbankpfad erfolgreich gesichert"));
-    else
-      platform::msgBox(QStringLiteral("Der gewählte Pfad konnte nicht gesichert werden!"),
-                       platform::MsgButtons::OK, platform::MsgIcon::Critical,
-                       QStringLiteral("Datenbankpfad"));
+    const bool traegt = zeile_traegt(ordner);
+    if (traegt && !anderer_ordner_bestaetigt(ordner)) return;
+    if (!speichere_dbpfad()) {
+      // Nothing changed, so there is no restart to ask for: the dialog stays for another choice.
+      platform::msgBox(
+          QStringLiteral("Der gewählte Pfad konnte nicht gesichert werden!") + kCR +
+              (traegt ? QStringLiteral("Die Datei dbpfad.ini konnte nicht geschrieben werden.")
+                      : QStringLiteral("Der Pfad enthält ein Zeichen, das die Datei dbpfad.ini "
+                                       "nicht aufnehmen kann. Bitte wählen Sie einen anderen "
+                                       "Ordner.")),
+          platform::MsgButtons::OK, platform::MsgIcon::Critical, QStringLiteral("Datenbankpfad"));
+      return;
+    }
+    platform::msgBox(QStringLiteral("Der gewählte Pfad wurde erfolgreich gesichert!"),
+                     platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
+                     QStringLiteral("Datenbankpfad erfolgreich gesichert"));
   }
   const platform::MsgResult antwort = platform::msgBox(
       QStringLiteral("Die Änderung wird erst wirksam, wenn Sie das Programm beenden und neu "
@@ -279,7 +299,9 @@ void frmDatenbankpfad::cmdOK_Click() {
       platform::MsgButtons::YesNo, platform::MsgIcon::Question, QStringLiteral("Programm beenden"));
   entladen();
   // Ends at once, without the closing screen; the tables close and the lock goes with them.
-  if (antwort == platform::MsgResult::Yes) programm_abbrechen();
+  if (antwort != platform::MsgResult::Yes) return;
+  if (vor_dem_ende()) vor_dem_ende()();
+  programm_abbrechen();
 }
 
 void frmDatenbankpfad::cmdabbruch_Click() { entladen(); }

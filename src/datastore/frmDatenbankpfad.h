@@ -43,6 +43,8 @@ class frmDatenbankpfad : public QDialog {
   static frmDatenbankpfad& zeigen();
   // Hides and frees it.
   static void entladen();
+  // Runs before OK ends the program at once: the main window stores what is being typed.
+  static void setze_vor_dem_ende(std::function<void()> hook);
 
   QLabel* lblErklaerung;
   QComboBox* drvbox;

@@ -2,10 +2,12 @@
 
 #include <QCheckBox>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
 
+#include "datastore/frmDatenbankpfad.h"
 #include "mainwindow/hauptform_laden.h"
 
 frmHaupt* erzeuge_hauptform() {
@@ -32,6 +34,10 @@ void frmHaupt::verbinde_ereignisse() {
   // Patient fields and notes
   verbinde_patientenfelder();
   schreibe_fokusfeld_zurueck = [this] { schreibe_aktives_feld_zurueck(); };
+  // Typed in this window while the modeless data-folder dialog stood open.
+  frmDatenbankpfad::setze_vor_dem_ende([w = QPointer<frmHaupt>(this)] {
+    if (w) w->schreibe_aktives_feld_zurueck();
+  });
 
   // Help pane and side tab bar
   onTabChange(mstmenu, [this](int vorher) { mstmenu_Click(vorher); });

@@ -71,8 +71,11 @@ void frmHaupt::verbinde_menues() {
   platform::onButtonClick(cmd2, [this] { cmd2_Click(); });
 }
 
+// The data-folder dialog may end the program at once: what is typed is stored first.
 void frmHaupt::cmd1_Click() {
-  schritt(label("cmd1_Click"), [] {
+  const QString l = label("cmd1_Click");
+  schritt(l, [this] { schreibe_aktives_feld_zurueck(); });
+  schritt(l, [] {
     if (netzwerk_warnung()) zeige_frmDatenbankpfad();
   });
 }

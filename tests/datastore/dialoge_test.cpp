@@ -190,14 +190,18 @@ TEST_F(DialogeTest, NothingSavedForAFolderWithoutTheTableOrWithAQuote) {
   frmDatenbankpfad& g = frmDatenbankpfad::zeigen();
   g.dirbox->setzePfad(R + "/D/mit\"quote");
   EXPECT_EQ(g.lblPfadname->text(), R + "/D/mit\"quote/person.fct");
-  boxen.answer(MsgResult::OK).answer(MsgResult::No);
+  boxen.answer(MsgResult::OK);
   g.cmdOK->click();
-  ASSERT_EQ(boxen.requests().size(), 3u);
-  pruefe(boxen.requests()[1], "Der gewählte Pfad konnte nicht gesichert werden!", "Datenbankpfad",
-         MsgIcon::Critical);
+  // Nothing saved, so no restart to ask for: the dialog stays for another choice.
+  ASSERT_EQ(boxen.requests().size(), 2u);
+  pruefe(boxen.requests()[1],
+         "Der gewählte Pfad konnte nicht gesichert werden!\rDer Pfad enthält ein Zeichen, das die "
+         "Datei dbpfad.ini nicht aufnehmen kann. Bitte wählen Sie einen anderen Ordner.",
+         "Datenbankpfad", MsgIcon::Critical);
   EXPECT_EQ(lies(zeiger()), "\"/alt/\"\r\n");
+  EXPECT_EQ(frmDatenbankpfad::geladen(), &g);
 
-  frmDatenbankpfad::zeigen().cmdabbruch->click();
+  g.cmdabbruch->click();
   EXPECT_EQ(frmDatenbankpfad::geladen(), nullptr);
   EXPECT_FALSE(beendet);
 }

@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "datastore/DB_Interface.h"
+#include "datastore/frmDatenbankpfad.h"
 #include "findings/befund.h"
 #include "findings/hilfe.h"
 #include "findings/patientendaten.h"
@@ -31,12 +32,14 @@
 #include "mainwindow/frmneuerPatient.h"
 #include "mainwindow/hauptform_laden.h"
 #include "mainwindow/menues.h"
+#include "platform/drives.h"
 #include "platform/messagebox.h"
 #include "platform/printers.h"
 #include "platform/richtextbox.h"
 #include "platform/video.h"
 #include "printing/frmprintfenster.h"
 #include "printing/frmprtdlg.h"
+#include "support/ShowErrMsg.h"
 
 namespace {
 
@@ -290,6 +293,42 @@ INSTANTIATE_TEST_SUITE_P(Pfade, GeschuetzterPfad, ::testing::ValuesIn(kPfade),
                          [](const ::testing::TestParamInfo<Pfad>& info) {
                            return std::string(info.param.name);
                          });
+
+// ---------------------------------------------------------------------------------------
+// The data-folder dialog is modeless and its OK may end the program at once: what was typed
+// before it opened, or in the window while it stood open, is stored before the end.
+
+TEST_F(BearbeitungTest, TheDataFolderDialogEndsTheProgramOnlyAfterStoringWhatWasTyped) {
+  platform::FixedDriveList laufwerke({{programmordner(), platform::DriveType::Fixed, true}});
+  int beendet = 0;
+  setze_programmende_hook([&] { ++beendet; });
+  for (const bool bei_offenem_dialog : {false, true}) {
+    SCOPED_TRACE(bei_offenem_dialog ? "typed while the dialog is open" : "typed before");
+    const QString strasse = bei_offenem_dialog ? "Birkenweg 2" : "Lindenweg 7";
+    starte({patient("1", "Muster", "Hans"), patient("2", "Albers", "Jan")});
+    auto tippe_strasse = [&] {
+      fokus(f->txt_strasse);
+      f->txt_strasse->selectAll();
+      tippe(strasse);
+    };
+    if (!bei_offenem_dialog) tippe_strasse();
+    boxen.answer(MsgResult::Yes);  // the warning before the dialog
+    f->mnu_net_inst->trigger();
+    frmDatenbankpfad* dialog = frmDatenbankpfad::geladen();
+    ASSERT_NE(dialog, nullptr);
+    if (bei_offenem_dialog) tippe_strasse();
+    dialog->lblPfadname->clear();  // nothing to save: straight to the restart question
+    boxen.answer(MsgResult::Yes);
+    dialog->cmdOK->click();
+    warte();
+    EXPECT_EQ(beendet, bei_offenem_dialog ? 2 : 1);
+    const auto person = lies("person.fct");
+    ASSERT_EQ(person.size(), 2u);
+    EXPECT_EQ(person[0]["STRASSE"], strasse);
+    EXPECT_EQ(person[1]["STRASSE"], "Altweg 1");
+  }
+  setze_programmende_hook({});
+}
 
 // ---------------------------------------------------------------------------------------
 // "Neuer Patient" that makes no patient leaves the examination's time point alone.
