@@ -53,6 +53,8 @@ bool Main(int splash_wartezeit_ms) {
   // The data location falls back on the drive search and runs the conversion of older data.
   verdrahte_konvertierung();
   setze_dateien_schliessen_hook([] { setze_datenbank_zurueck(); });
+  // A write that finds the lock freed by another copy first has the window read anew.
+  setze_neu_einlesen(lies_aktuellen_satz_neu);
   // The print buttons and the menu entry open the print dialog, which sits above the window.
   setze_druckdialog(zeige_druckdialog);
   BeendenNachLetztemFenster quit_regel;

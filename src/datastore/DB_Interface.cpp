@@ -1,8 +1,11 @@
 #include "datastore/DB_Interface.h"
 
+#include <QApplication>
+#include <QTimer>
 #include <cmath>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "support/ShowErrMsg.h"
 #include "datastore/semaphore.h"
@@ -13,6 +16,7 @@
 int32_t satzzeiger_person = 0;
 int32_t satzzeiger_cmddat1 = 0;
 int32_t satzzeiger_cmddat2 = 0;
+bool neu_einlesen_noetig = false;
 
 namespace {
 
@@ -36,6 +40,23 @@ std::function<bool()>& sperrtest() {
   return f;
 }
 
+std::function<void()>& neu_einlesen() {
+  static std::function<void()> f;
+  return f;
+}
+
+void lies_neu_ein() {
+  if (!neu_einlesen_noetig) return;  // the tables were closed meanwhile
+  // A dialog open now may be about to use the record set on screen: after it.
+  if (QApplication::activeModalWidget()) {
+    QTimer::singleShot(50, lies_neu_ein);
+    return;
+  }
+  // Cleared first: aligning the findings tables may append their records.
+  neu_einlesen_noetig = false;
+  if (neu_einlesen()) neu_einlesen()();
+}
+
 }  // namespace
 
 DB_Interface::DB_Interface() = default;
@@ -49,6 +70,7 @@ dbases* DB_Interface::tabelle(const QString& name) {
 }
 
 bool DB_Interface::darf_schreiben() {
+  if (neu_einlesen_noetig) return false;
   // A lock lost since the last write (file replaced, folder switched) is not held any more.
   const bool hielt = sperrtest() ? semaphore_gesetzt : haelt_sperre();
   const bool darf = sperrtest() ? sperrtest()() : darf_schreiben_sperre();
@@ -61,6 +83,13 @@ bool DB_Interface::darf_schreiben() {
       } catch (const platform::RuntimeError&) {
         // Reported by the next count or append, which read the header again.
       }
+    }
+    // What is on screen was read while another copy could write: writing it back would undo
+    // that copy's changes. The window reads the record set again first, outside this write.
+    if (std::exchange(fremde_sperre_gesehen, false) && neu_einlesen()) {
+      neu_einlesen_noetig = true;
+      QTimer::singleShot(0, lies_neu_ein);
+      return false;
     }
   }
   return darf;
@@ -194,8 +223,11 @@ DB_Interface& datenbank() {
 
 void setze_datenbank_zurueck() {
   instanz().reset();
+  neu_einlesen_noetig = false;
   satzzeiger_person = satzzeiger_cmddat1 = satzzeiger_cmddat2 = 0;
 }
+
+void setze_neu_einlesen(std::function<void()> lies_neu) { neu_einlesen() = std::move(lies_neu); }
 
 void setze_sperrtest(std::function<bool()> darf_schreiben) {
   sperrtest() = std::move(darf_schreiben);

@@ -48,7 +48,9 @@ class DB_Interface {
   void speichere_satzzeiger();
 
   // The lock test before every write: true when this copy holds the lock or nobody does
-  // (then it takes the lock first). On taking it the record counts are read again.
+  // (then it takes the lock first). On taking it the record counts are read again. Taken
+  // after another copy held it (fremde_sperre_gesehen), the write is refused and the data
+  // are to be read again (neu_einlesen_noetig).
   bool darf_schreiben();
 
   // The record-file object of a table name, created on first use; nullptr for unknown names.
@@ -105,6 +107,14 @@ DB_Interface& datenbank();
 // Drops the facade (closing its table files) and clears the record memory: for tests, and
 // for ending the program at once.
 void setze_datenbank_zurueck();
+
+// Set while this copy may show older data than the tables: it became the writer after another
+// copy had held the lock. Every write is refused until the re-read set by setze_neu_einlesen
+// has run (queued after the refused write, never under a modal dialog); that clears it.
+extern bool neu_einlesen_noetig;
+// The re-read of the record set on screen; start-up wires it. Empty: nothing on screen can be
+// old, the writer's writes go through.
+void setze_neu_einlesen(std::function<void()> lies_neu = {});
 
 // Test seam standing in for the lock file's write test (darf_schreiben_sperre); empty: the
 // lock file again.

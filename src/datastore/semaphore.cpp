@@ -18,6 +18,7 @@
 
 bool semaphore_gesetzt = false;
 int semaphore_dateinummer = -1;
+bool fremde_sperre_gesehen = false;
 
 namespace {
 
@@ -167,17 +168,21 @@ bool darf_schreiben_sperre() {
     sperre_verloren = false;
     return true;
   }
+  fremde_sperre_gesehen = true;
   if (std::exchange(sperre_verloren, false)) zeige_sperrmeldung(platform::appTitle());
   return false;
 }
 
 void nimm_sperre_des_datenordners(bool melden) {
+  // The data are read after this step: only a lock held elsewhere from now on can make them old.
+  fremde_sperre_gesehen = false;
   if (haelt_sperre()) return;
   sperre_verloren = false;  // a folder switch gives its own message
   if (!semaphore_belegt()) {
-    setze_semaphore();
+    fremde_sperre_gesehen = !setze_semaphore();
     return;
   }
+  fremde_sperre_gesehen = true;
   if (melden)
     zeige_sperrmeldung(QStringLiteral("Vorelin"));
 }

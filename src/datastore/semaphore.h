@@ -10,6 +10,10 @@
 extern bool semaphore_gesetzt;
 // The descriptor of the held lock file; -1 while semaphore_gesetzt is false.
 extern int semaphore_dateinummer;
+// Set when this copy found another copy holding the lock of the folder in use (at the lock
+// step of start-up or of a folder switch, or at a refused write) since its data were read
+// there: once the lock is free again, what this copy shows may be older than the tables.
+extern bool fremde_sperre_gesehen;
 
 // Whether anybody (this copy included) holds the lock. Reports nothing; every failure
 // (folder missing, no right to write) counts as held. Creates the empty lock file when it is

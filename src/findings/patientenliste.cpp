@@ -13,8 +13,10 @@
 #include "datastore/DB_Interface.h"
 #include "datastore/sperrmeldung.h"
 #include "support/ShowErrMsg.h"
+#include "findings/befund.h"
 #include "findings/datum.h"
 #include "findings/patientendaten.h"
+#include "findings/start.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "platform/app.h"
 #include "platform/events.h"
@@ -271,6 +273,28 @@ void lege_folgeuntersuchung_an() {
     ~Zurueck() { patientenbox_text_gesetzt = false; }
   } zurueck;
   platform::setComboText(fhauptform->cbopatienten, eintrag);
+}
+
+void lies_aktuellen_satz_neu() {
+  if (!fhauptform) return;
+  const QString label = QStringLiteral("Module2: Sub lies_aktuellen_satz_neu");
+  auto schritt = [&](auto&& f) {
+    return schritt_mit_loesung(label, QStringLiteral("Programmteil"), f);
+  };
+  DB_Interface& db = datenbank();
+  schritt([&] { db.gehe_zu_satz(P, db.tabelle(P)->RecordNumber()); });
+  schritt([] { richte_befundtabellen_aus(); });
+  schritt([] { merke_satznummern(); });
+  schritt([] { fuelle_patientendaten(); });
+  schritt([] { fuelle_befund(); });
+  schritt([] { fuelle_patientenbox(); });
+  schritt([] {
+    platform::msgBox(QStringLiteral("Die Daten wurden inzwischen an einem anderen Arbeitsplatz "
+                                    "bearbeitet und neu eingelesen. Bitte geben Sie Ihre letzte "
+                                    "Änderung noch einmal ein."),
+                     platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
+                     platform::appTitle());
+  });
 }
 
 void merke_satznummern() { datenbank().speichere_satzzeiger(); }

@@ -38,6 +38,12 @@ bool suche_patienteneintrag(const QString& eintrag, std::optional<int32_t> numme
 // can be made. Errors reach the caller.
 void lege_folgeuntersuchung_an();
 
+// The window after this copy took the lock over from another copy, whose changes it may not
+// show: reads the current record set again from the tables (PERSON's record where it stands,
+// the findings records of its number), shows it with its notes and tells the user that the
+// last entry must be made again.
+void lies_aktuellen_satz_neu();
+
 // Remembers the current record set (the record memory of the facade) and goes back to it.
 void merke_satznummern();
 void gehe_zu_gemerkten_saetzen();

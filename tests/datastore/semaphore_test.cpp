@@ -61,6 +61,7 @@ class SperreTest : public ::testing::Test {
       delete p;
     }
     loesche_semaphore();
+    fremde_sperre_gesehen = false;
     setze_sperre_freigeben_hook({});
     dbpfad.clear();
     platform::setProgramFolder(QString());

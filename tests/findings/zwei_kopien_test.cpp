@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -21,10 +24,12 @@
 #include "datastore/DB_Interface.h"
 #include "datastore/dbpfad.h"
 #include "datastore/semaphore.h"
+#include "findings/patientendaten.h"
 #include "fixtures/start_harness.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "mainwindow/frmSplash.h"
 #include "platform/drives.h"
+#include "platform/richtextbox.h"
 #include "support/frmError.h"
 
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
@@ -259,6 +264,169 @@ INSTANTIATE_TEST_SUITE_P(
                       Fall{"SemErsetztAZuerst", Fall::ErsetztAZuerst, Schreiber::A},
                       Fall{"LockHolder", Fall::Halter, Schreiber::keiner}),
     [](const ::testing::TestParamInfo<Fall>& i) { return std::string(i.param.name); });
+
+// A copy that started while another held the lock shows what the tables held then. When it
+// becomes the writer later, its first write must not carry that old state over what the other
+// copy stored meanwhile: the write is refused, the window reads the record set again and the
+// user is told once; the edit made again is stored.
+struct Uebernahme {
+  const char* name;
+  enum Art { Feld, Haekchen, Notizen } art;
+};
+void PrintTo(const Uebernahme& u, std::ostream* os) { *os << u.name; }
+
+class SperreUebernommen : public Kopien, public ::testing::WithParamInterface<Uebernahme> {
+ protected:
+  static void tippe(const QString& text) {
+    for (QChar c : text) taste(0, Qt::NoModifier, QString(c));
+  }
+  static QString rtf(const char* text) {
+    return QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 %1\\par}")
+        .arg(QString::fromLatin1(text));
+  }
+};
+
+TEST_P(SperreUebernommen, StaleWindowIsReadAgainBeforeItsEditsAreStored) {
+  const Uebernahme fall = GetParam();
+  const QString kNeu = QStringLiteral(
+      "Die Daten wurden inzwischen an einem anderen Arbeitsplatz bearbeitet und neu "
+      "eingelesen. Bitte geben Sie Ihre letzte Änderung noch einmal ein.");
+  Satz s = satz("1", "Albers", "Anna");
+  s.patnr = "100";
+  s.plz = "50667";
+  s.ort = "Köln";
+  s.befund = befund({});
+  schreibe(programmordner() + "/");  // templates
+  schreibeTabellen(datenordner(), {s}, {s}, {s});
+  const QString notizen = datenordner() + notizdateiname("Albers", "05", "03", "1960", "01",
+                                                         "02", "2010");
+  ASSERT_TRUE(schreibe_dateiinhalt(notizen, rtf("Alte Notiz").toLatin1()));
+
+  // B holds the lock when A starts: A may not write and says so.
+  starte_b(datenordner());
+  ASSERT_EQ(b->befehl("sperre"), "1");
+  ASSERT_TRUE(Main(0));
+  ASSERT_FALSE(boxen.requests().empty());
+  EXPECT_EQ(boxen.requests().back().text, kGesperrt);
+  const size_t boxen_nach_start = boxen.requests().size();
+  frmHaupt& f = *fhauptform;
+  ASSERT_EQ(f.txt_ort->text(), "Köln");
+
+  // A's user goes to the part to edit (the patient box left while the copies agree).
+  switch (fall.art) {
+    case Uebernahme::Feld:
+      fokus(f.txt_plz);
+      break;
+    case Uebernahme::Haekchen:
+      fokus(f.mstmenu->tabBar());
+      f.mstmenu->setCurrentIndex(1);
+      break;
+    case Uebernahme::Notizen:
+      fokus(f.mstmenu->tabBar());
+      f.mstmenu->setCurrentIndex(2);  // the caret below the date header
+      break;
+  }
+  warte();
+
+  // B changes the patient, then lets the lock go.
+  switch (fall.art) {
+    case Uebernahme::Feld:
+      ASSERT_EQ(b->befehl("schreibe PERSON ORT Bonn"), "1");
+      break;
+    case Uebernahme::Haekchen:
+      ASSERT_EQ(b->befehl("schreibe CMDDAT2 T1345 J"), "1");
+      ASSERT_EQ(b->befehl("schreibe CMDDAT2 T1346 N"), "1");
+      break;
+    case Uebernahme::Notizen:  // B's notes saved while B holds the lock
+      ASSERT_TRUE(schreibe_dateiinhalt(notizen, rtf("Notiz von B").toLatin1()));
+      break;
+  }
+  ASSERT_EQ(b->befehl("frei"), "1");
+
+  // A edits another part of the same patient and leaves it; later once more.
+  auto a_aendert = [&](const char* text, bool nochmal) {
+    switch (fall.art) {
+      case Uebernahme::Feld:
+        if (nochmal) {
+          f.mstmenu->setCurrentIndex(0);
+          fokus(f.txt_plz);
+        }
+        f.txt_plz->selectAll();
+        tippe(QString::fromLatin1(text));
+        f.mstmenu->setCurrentIndex(1);
+        break;
+      case Uebernahme::Haekchen:
+        klick(f.chkmnu[0]);
+        break;
+      case Uebernahme::Notizen:
+        if (nochmal) {
+          fokus(f.mstmenu->tabBar());
+          f.mstmenu->setCurrentIndex(2);
+        }
+        tippe(QString::fromLatin1(text));
+        f.mstmenu->setCurrentIndex(0);
+        break;
+    }
+    warte();
+  };
+  auto gemeldet = [&] {
+    return std::count_if(boxen.requests().begin() + long(boxen_nach_start),
+                         boxen.requests().end(),
+                         [&](const platform::MsgRequest& r) { return r.text == kNeu; });
+  };
+  auto person = [&] { return dbfread_saetze(datenordner() + "person.fct")[0].toObject(); };
+  auto cmddat2 = [&] { return dbfread_saetze(datenordner() + "cmddat2.fct")[0].toObject(); };
+  auto feld = [](const QJsonObject& satz, const char* name) {
+    return satz.value(QString::fromLatin1(name)).toString().trimmed().toStdString();
+  };
+  auto notiztext = [&] { return QString::fromLatin1(dateiinhalt(notizen)); };
+
+  a_aendert("53111", false);
+  EXPECT_EQ(gemeldet(), 1) << "told once";
+  EXPECT_EQ(boxen.requests().back().text, kNeu) << "and nothing else";
+  // B's change is on disk and on screen; A's first edit is not stored.
+  EXPECT_EQ(feld(person(), "ORT"), fall.art == Uebernahme::Feld ? "Bonn" : "Köln");
+  EXPECT_EQ(feld(person(), "PLZ"), "50667");
+  EXPECT_EQ(feld(cmddat2(), "T1341"), "N");
+  EXPECT_EQ(feld(cmddat2(), "T1345"), fall.art == Uebernahme::Haekchen ? "J" : "N");
+  EXPECT_EQ(f.txt_plz->text().toStdString(), "50667");
+  EXPECT_EQ(f.txt_ort->text().toStdString(), fall.art == Uebernahme::Feld ? "Bonn" : "Köln");
+  EXPECT_FALSE(f.chkmnu[0]->isChecked());
+  EXPECT_EQ(f.chkmnu[2]->isChecked(), fall.art == Uebernahme::Haekchen);
+  if (fall.art == Uebernahme::Notizen) {
+    EXPECT_TRUE(notiztext().contains("Notiz von B")) << notiztext().toStdString();
+    EXPECT_FALSE(notiztext().contains("53111"));
+    EXPECT_TRUE(f.txtnotizen->text().contains("Notiz von B"));
+    EXPECT_FALSE(f.txtnotizen->text().contains("53111"));
+  }
+
+  // Made again, the edit is stored beside B's change.
+  a_aendert("53112", true);
+  EXPECT_EQ(gemeldet(), 1);
+  switch (fall.art) {
+    case Uebernahme::Feld:
+      EXPECT_EQ(feld(person(), "PLZ"), "53112");
+      EXPECT_EQ(feld(person(), "ORT"), "Bonn");
+      break;
+    case Uebernahme::Haekchen:
+      EXPECT_EQ(feld(cmddat2(), "T1341"), "J");
+      EXPECT_EQ(feld(cmddat2(), "T1342"), "N");
+      EXPECT_EQ(feld(cmddat2(), "T1345"), "J");
+      break;
+    case Uebernahme::Notizen:
+      EXPECT_TRUE(notiztext().contains("Notiz von B")) << notiztext().toStdString();
+      EXPECT_TRUE(notiztext().contains("53112")) << notiztext().toStdString();
+      break;
+  }
+  EXPECT_TRUE(semaphore_gesetzt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sperre, SperreUebernommen,
+    ::testing::Values(Uebernahme{"Patientenfeld", Uebernahme::Feld},
+                      Uebernahme{"Haekchen", Uebernahme::Haekchen},
+                      Uebernahme{"Notizen", Uebernahme::Notizen}),
+    [](const ::testing::TestParamInfo<Uebernahme>& i) { return std::string(i.param.name); });
 
 // The conversion of older data at start-up writes into the shared tables only as the holder
 // of their lock; held elsewhere, it converts nothing and waits for a later start.
