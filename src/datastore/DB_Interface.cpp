@@ -73,6 +73,7 @@ bool DB_Interface::darf_schreiben() {
   if (neu_einlesen_noetig) return false;
   // A lock lost since the last write (file replaced, folder switched) is not held any more.
   const bool hielt = sperrtest() ? semaphore_gesetzt : haelt_sperre();
+  if (hielt && !sperrtest()) return true;  // checked just now: the lock file is still ours
   const bool darf = sperrtest() ? sperrtest()() : darf_schreiben_sperre();
   if (darf && !hielt && semaphore_gesetzt) {
     // Just became the writer: the copy that held the lock before may have appended.

@@ -148,23 +148,26 @@ void schreibe_dbpfad_datei() {
   });
 }
 
+namespace {
+// The folder above the pointer's folder: the data folder is the one of our name in it.
+QString basisordner(QString ordner) {
+  QString hoch = Pfad_hoch(pathcomplete(ordner));
+  return pathcomplete(hoch);
+}
+}  // namespace
+
 QString hole_eigene_dateien() {
   QString ergebnis;
   schritt(label("Function hole_eigene_dateien"), [&] {
     QString x;
     if (!hole_dbpfad_datei(x)) x = programmordner();
-    QString hoch = Pfad_hoch(x);
-    ergebnis = pathcomplete(hoch);
-    // datenordner_fuer_zeiger tells the data-folder dialog the same folder.
+    ergebnis = basisordner(x);
   });
   return ergebnis;
 }
 
 QString datenordner_fuer_zeiger(const QString& ordner) {
-  QString x = ordner;
-  pathcomplete(x);
-  QString hoch = Pfad_hoch(x);
-  return pathcomplete(hoch) + kOrdner + QLatin1Char('/');
+  return basisordner(ordner) + kOrdner + QLatin1Char('/');
 }
 
 bool ist_neuere_version(const QString& gespeichert, int major, int minor) {

@@ -129,12 +129,17 @@ bool alle_durchsuchen(QString dateiname, int& anzahl) {
   const QString l = label("Function alle_durchsuchen");
   QStringList treffer;
   schritt(l, [&] {
+    // A Wine prefix outside a dot-folder is walked with its drive too; its hits count once.
+    QSet<QString> gesehen;
     for (const platform::Drive& d : durchsuchte_laufwerke()) {
       // Keeps the conversion window painted and its timer ticking.
       QCoreApplication::processEvents();
       if (!wird_durchsucht(d)) continue;
       for (const QString& t : durchsuche(d, dateiname, l))
-        if (!treffer.contains(t)) treffer.push_back(t);
+        if (!gesehen.contains(t)) {
+          gesehen.insert(t);
+          treffer.push_back(t);
+        }
     }
   });
   gefundene_dateien = treffer;

@@ -55,13 +55,6 @@ Notizstand& notizstand() {
   return stand;
 }
 
-// The record set the tables stand on: its number and the position of its PERSON record.
-QString aktueller_satz() {
-  DB_Interface& db = datenbank();
-  return db.hole_datum(kPerson, QStringLiteral("DATNUMMER")) + QLatin1Char('@') +
-         QString::number(db.tabelle(kPerson)->RecordNumber());
-}
-
 platform::RichTextBox& notizbox() {
   auto* box = qobject_cast<platform::RichTextBox*>(fhauptform->txtnotizen);
   if (!box) throw platform::RuntimeError(91);
@@ -201,6 +194,12 @@ void setze_notizueberschrift() {
 
 bool notizen_vorhanden() { return !notizbox().text().trimmed().isEmpty(); }
 
+QString satzkennung() {
+  DB_Interface& db = datenbank();
+  return db.hole_datum(kPerson, QStringLiteral("DATNUMMER")) + QLatin1Char('@') +
+         QString::number(db.tabelle(kPerson)->RecordNumber());
+}
+
 void schreibe_patientendaten_zurueck() {
   frmHaupt* f = fhauptform;
   bool leer_name = false;
@@ -239,7 +238,7 @@ void schreibe_patientendaten_zurueck() {
       const QString pfad = pathcomplete(dbpfad) + name;
       if (pfad == ungeladene_notizdatei()) return;
       if (!db.darf_schreiben()) return;
-      const QString satz = aktueller_satz();
+      const QString satz = satzkennung();
       Notizstand& stand = notizstand();
       if (dateivorhanden(pfad) && (stand.pfad != pfad || stand.satz != satz)) {
         stand = {};
@@ -298,7 +297,7 @@ void fuelle_patientendaten() {
     ungeladene_notizdatei() = pfad;
     box.loadFile(pfad);
     ungeladene_notizdatei().clear();
-    notizstand() = {pfad, aktueller_satz()};
+    notizstand() = {pfad, satzkennung()};
   });
   schritt_pd(kFuelle, [] { setze_notizflagge(QStringLiteral("     ")); });
   schritt_pd(kFuelle, [&] { setze_zeitpunkt(f->lstzeitpunkt); });

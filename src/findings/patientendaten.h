@@ -6,6 +6,10 @@
 // the data folder. None of these moves a record pointer: the callers position the three
 // tables on the wanted record set first.
 
+// The record set the tables stand on, as a text: its number and the position of its PERSON
+// record, so that two sets of one number (a leftover) are told apart.
+QString satzkennung();
+
 // Writes the patient controls into PERSON, the notes file name into CMDDAT1, saves the
 // notes file and writes the three current records. Does nothing while the first name or
 // the surname is blank. The notes file is saved only when this copy may write.

@@ -124,7 +124,7 @@ void frmLogin::cmdOK_Click() {
   }
   // The window stays usable while the dialog is open: another patient may be current now.
   bool derselbe = false;
-  schritt(label, [&] { derselbe = satz_ && *satz_ == aktueller_satz(); });
+  schritt(label, [&] { derselbe = satz_ && *satz_ == satzkennung(); });
   if (!derselbe) {
     schritt(label, [] {
       platform::msgBox(QStringLiteral("Inzwischen wurde ein anderer Patient gewählt. Es wurde "
@@ -160,15 +160,9 @@ void frmLogin::cmdOK_Click() {
   schritt(label, [] { entladen(); });
 }
 
-frmLogin::Satz frmLogin::aktueller_satz() {
-  DB_Interface& db = datenbank();
-  return {db.hole_datum(QStringLiteral("PERSON"), QStringLiteral("DATNUMMER")),
-          db.tabelle(QStringLiteral("PERSON"))->RecordNumber()};
-}
-
 void frmLogin::merke_satz() {
   satz_.reset();
-  schritt(kForm + QStringLiteral("merke_satz"), [this] { satz_ = aktueller_satz(); });
+  schritt(kForm + QStringLiteral("merke_satz"), [this] { satz_ = satzkennung(); });
 }
 
 void frmLogin::cmdCANCEL_Click() {

@@ -43,13 +43,8 @@ class frmLogin : public QDialog {
  private:
   explicit frmLogin(QWidget* owner);
 
-  struct Satz {
-    QString datnummer;
-    int32_t personsatz = 0;
-    bool operator==(const Satz&) const = default;
-  };
-  static Satz aktueller_satz();
-  std::optional<Satz> satz_;
+  // The record set the warnings were confirmed for (satzkennung).
+  std::optional<QString> satz_;
 };
 
 // Shows the password dialog modeless for the current record set.

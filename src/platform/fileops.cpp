@@ -1,5 +1,6 @@
 #include "platform/fileops.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -200,6 +201,25 @@ void copyFileNoReplace(const QString& source, const QString& target, mode_t extr
   }
   copyContents(from.fd, to.fd, source, target);
   addMode(to.fd, extraMode);
+}
+
+QString entryIgnoringCase(const QString& folder, const QString& name, bool filesOnly) {
+  const QByteArray ordner = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+  DIR* d = ::opendir(ordner.constData());
+  if (!d) return QString();
+  QByteArray found;
+  while (const dirent* e = ::readdir(d)) {
+    const QByteArray n(e->d_name);
+    if (n == "." || n == "..") continue;
+    if (QFile::decodeName(n).compare(name, Qt::CaseInsensitive) != 0) continue;
+    if (!found.isEmpty() && found < n) continue;
+    struct stat st {};
+    const QByteArray full = ordner + '/' + n;
+    if (filesOnly && (::stat(full.constData(), &st) != 0 || !S_ISREG(st.st_mode))) continue;
+    found = n;
+  }
+  ::closedir(d);
+  return QFile::decodeName(found);
 }
 
 }  // namespace platform

@@ -29,4 +29,9 @@ void copyFileReplacing(const QString& source, const QString& target);
 // new file's mode.
 void copyFileNoReplace(const QString& source, const QString& target, mode_t extraMode = 0);
 
+// The name of the entry of folder whose name equals name without regard to letter case, as a
+// Windows share or Wine finds it; the first in byte order should there be several, only
+// regular files when filesOnly. Empty when there is none or the folder cannot be read.
+QString entryIgnoringCase(const QString& folder, const QString& name, bool filesOnly);
+
 }  // namespace platform

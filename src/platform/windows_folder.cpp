@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "platform/fileops.h"
 #include "platform/settings.h"
 
 namespace platform {
@@ -103,16 +104,10 @@ QString unixPath(const QString& drivePath) {
   QString path = root == QLatin1String("/") ? QString() : root;
   for (const QString& part : std::as_const(parts)) {
     QString name = part;
-    const QDir here(path.isEmpty() ? QStringLiteral("/") : path);
-    if (!QFileInfo::exists(here.filePath(name))) {
-      const QStringList entries =
-          here.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                         QDir::Name);
-      for (const QString& entry : entries)
-        if (entry.compare(part, Qt::CaseInsensitive) == 0) {
-          name = entry;
-          break;
-        }
+    const QString here = path.isEmpty() ? QStringLiteral("/") : path;
+    if (!QFileInfo::exists(QDir(here).filePath(name))) {
+      const QString entry = entryIgnoringCase(here, part, false);
+      if (!entry.isEmpty()) name = entry;
     }
     path += QLatin1Char('/') + name;
   }

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,19 +122,8 @@ QString datei_im_ordner(const QString& ordner, const QString& name) {
   const QString genau = ordner + name;
   struct stat st {};
   if (::stat(QFile::encodeName(genau).constData(), &st) == 0 && S_ISREG(st.st_mode)) return genau;
-  const QString liste = ordner.isEmpty() ? QStringLiteral(".") : ordner;
-  DIR* d = ::opendir(QFile::encodeName(liste).constData());
-  if (!d) return genau;
-  QByteArray gefunden;
-  while (const dirent* e = ::readdir(d)) {
-    const QByteArray n(e->d_name);
-    if (QFile::decodeName(n).compare(name, Qt::CaseInsensitive) != 0) continue;
-    if (!gefunden.isEmpty() && gefunden < n) continue;
-    const QByteArray voll = QFile::encodeName(ordner) + n;
-    if (::stat(voll.constData(), &st) == 0 && S_ISREG(st.st_mode)) gefunden = n;
-  }
-  ::closedir(d);
-  return gefunden.isEmpty() ? genau : ordner + QFile::decodeName(gefunden);
+  const QString gefunden = platform::entryIgnoringCase(ordner, name, true);
+  return gefunden.isEmpty() ? genau : ordner + gefunden;
 }
 
 void CopyFile(const QString& quelle, const QString& ziel) {
