@@ -51,18 +51,13 @@ class VddsImport : public GuiHarness {
   void SetUp() override {
     GuiHarness::SetUp();
     vdds_ini = cIniFile();
-    const auto satz = [](const char* nummer, const QString& nachname, const char* vorname,
-                         const char* patnr) {
-      Satz s;
-      s.datnummer = nummer;
-      s.nachname = nachname;
-      s.vorname = vorname;
+    const auto mit_patnr = [](Satz s, const char* patnr) {
       s.patnr = patnr;
       return s;
     };
-    const Satz albers = satz("1", "Albers", "Anna", "100");
-    const Satz berg = satz("2", "Berg", "Bernd", "");  // no Patnr
-    const Satz mueller = satz("3", QStringLiteral("Müller"), "Hans", "4711");
+    const Satz albers = mit_patnr(satz("1", "Albers", "Anna"), "100");
+    const Satz berg = satz("2", "Berg", "Bernd");  // no Patnr
+    const Satz mueller = mit_patnr(satz("3", QStringLiteral("Müller"), "Hans"), "4711");
     schreibeTabellen({albers, berg, mueller});
     oeffneTabellen();
     QDir(programmordner()).mkpath("../vdds");
