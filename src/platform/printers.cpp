@@ -195,6 +195,44 @@ double Printer::textHeight(const QString& text) const {
   return fromDevice(fm.lineSpacing() * lines(text).size());
 }
 
+QStringList Printer::fitLines(const QString& text, double width) const {
+  const QFontMetricsF fm(font, device_.get());
+  const double grenze = toDevice(width);
+  auto passt = [&](QStringView s) { return fm.horizontalAdvance(s.toString()) <= grenze; };
+  auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+  QStringList aus;
+  for (const QString& zeile : lines(text)) {
+    QStringView rest(zeile);
+    const qsizetype erste = aus.size();
+    while (!passt(rest)) {
+      // The longest start that fits; at least one character, so that the text goes on.
+      qsizetype lo = 1, hi = rest.size() - 1;
+      while (lo < hi) {
+        const qsizetype mitte = (lo + hi + 1) / 2;
+        if (passt(rest.left(mitte)))
+          lo = mitte;
+        else
+          hi = mitte - 1;
+      }
+      qsizetype n = lo;
+      if (n > 1 && n < rest.size() && rest.at(n - 1).isHighSurrogate()) --n;
+      qsizetype bruch = n;  // a blank right behind the start that fits breaks there too
+      while (bruch > 0 && !blank(rest.at(bruch))) --bruch;
+      qsizetype ende = bruch, weiter = bruch;
+      if (bruch > 0) {
+        while (ende > 0 && blank(rest.at(ende - 1))) --ende;
+        while (weiter < rest.size() && blank(rest.at(weiter))) ++weiter;
+      }
+      if (ende == 0) ende = weiter = n;  // no blank after text: break inside the word
+      aus << rest.left(ende).toString();
+      rest = rest.mid(weiter);
+    }
+    // Blanks behind the last break make no line of their own.
+    if (!rest.isEmpty() || aus.size() == erste) aus << rest.toString();
+  }
+  return aus;
+}
+
 QPainter* Printer::page() {
   if (failed_) return nullptr;
   if (painter_) return painter_.get();

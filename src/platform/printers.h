@@ -85,6 +85,10 @@ class Printer {
   // Width of the text's widest line and height of its lines in the current font.
   double textWidth(const QString& text) const;
   double textHeight(const QString& text) const;
+  // The text's lines in the current font, each one wider than width broken into lines that
+  // fit: at the last blank or tab that fits (the blanks at the break are dropped) or, where
+  // none does, after the last character that fits.
+  QStringList fitLines(const QString& text, double width) const;
 
   // Prints text at the current position; a CR LF inside it starts a new line. With a line
   // feed the position then goes to the left edge and down one line, else right behind the
