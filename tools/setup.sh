@@ -7,7 +7,8 @@ packages=(cmake g++ make ninja-build qt6-base-dev libcups2-dev qt6-multimedia-de
   gstreamer1.0-plugins-good gstreamer1.0-libav fonts-liberation2 libgtest-dev libgmock-dev
   libbenchmark-dev python3-dbfread poppler-utils unrtf ffmpeg xvfb xauth clang libgl1-mesa-dev)
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(wine64 g++-mingw-w64-x86-64)
+  # cups: the print tests run a CUPS scheduler of their own.
+  packages+=(wine64 g++-mingw-w64-x86-64 cups cups-client)
 fi
 missing=()
 for p in "${packages[@]}"; do

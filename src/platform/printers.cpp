@@ -3,12 +3,15 @@
 #include <cups/cups.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrintEngine>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <map>
 
@@ -52,6 +55,75 @@ class CupsCatalog : public PrinterCatalog {
     runModal(dialog);
     return true;
   }
+
+  // Qt hands its spooled document to CUPS itself and drops the answer, so a queue that
+  // refuses jobs (or a scheduler that is gone) printed nothing without a word. The document
+  // is spooled into a file of ours instead and sent from here, where the job id shows whether
+  // CUPS took it. A name without ".pdf" keeps the device on its printer.
+  void startDocument(QPrinter& device) override {
+    QTemporaryFile datei(QDir::tempPath() + QStringLiteral("/trelvano-druck-XXXXXX.spool"));
+    datei.setAutoRemove(false);
+    // Without the file the device cannot begin, which reports the printer error.
+    const QString name = datei.open() ? datei.fileName()
+                                      : QDir::tempPath() + QStringLiteral("/nicht-da/druck.spool");
+    datei.close();
+    spool_[&device] = name;
+    device.setOutputFileName(name);
+  }
+
+  bool finishDocument(QPrinter& device, bool send) override {
+    const auto it = spool_.find(&device);
+    if (it == spool_.end()) return true;
+    const QString datei = it->second;
+    spool_.erase(it);
+    device.setOutputFileName(QString());
+    const bool angenommen = !send || sende(device, datei) > 0;
+    QFile::remove(datei);
+    return angenommen;
+  }
+
+ private:
+  // The job id CUPS gives the document, 0 when it refused it. The options are those Qt sends.
+  static int sende(QPrinter& device, const QString& datei) {
+    std::vector<std::pair<QByteArray, QByteArray>> optionen;
+    const QPageLayout layout = device.pageLayout();
+    optionen.emplace_back("media", layout.pageSize().key().toLocal8Bit());
+    if (device.copyCount() > 1) {
+      optionen.emplace_back("copies", QByteArray::number(device.copyCount()));
+      if (device.collateCopies()) optionen.emplace_back("Collate", "True");
+    }
+    const bool hoch = layout.orientation() == QPageLayout::Portrait;
+    switch (device.duplex()) {
+      case QPrinter::DuplexNone:
+        optionen.emplace_back("sides", "one-sided");
+        break;
+      case QPrinter::DuplexAuto:
+        optionen.emplace_back("sides", hoch ? "two-sided-long-edge" : "two-sided-short-edge");
+        break;
+      case QPrinter::DuplexLongSide:
+        optionen.emplace_back("sides", "two-sided-long-edge");
+        break;
+      case QPrinter::DuplexShortSide:
+        optionen.emplace_back("sides", "two-sided-short-edge");
+        break;
+    }
+    if (!hoch) optionen.emplace_back("landscape", "");
+    // What Qt's page setup put into the engine's CUPS options (name, value, name, value ...).
+    constexpr auto kCupsOptionen = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+    const QStringList weitere = device.printEngine()->property(kCupsOptionen).toStringList();
+    for (qsizetype i = 0; i + 1 < weitere.size(); i += 2)
+      optionen.emplace_back(weitere[i].toLocal8Bit(), weitere[i + 1].toLocal8Bit());
+
+    std::vector<cups_option_t> cups;
+    for (auto& [name, wert] : optionen) cups.push_back({name.data(), wert.data()});
+    // CUPS takes the queue without the instance ("queue/instance").
+    const QByteArray warteschlange = device.printerName().section(QLatin1Char('/'), 0, 0).toLocal8Bit();
+    return cupsPrintFile2(CUPS_HTTP_DEFAULT, warteschlange.constData(),
+                          datei.toLocal8Bit().constData(), device.docName().toLocal8Bit().constData(),
+                          int(cups.size()), cups.data());
+  }
+
+  std::map<const QPrinter*, QString> spool_;
 };
 
 CupsCatalog cupsCatalog;
@@ -123,6 +195,44 @@ double Printer::textHeight(const QString& text) const {
   return fromDevice(fm.lineSpacing() * lines(text).size());
 }
 
+QStringList Printer::fitLines(const QString& text, double width) const {
+  const QFontMetricsF fm(font, device_.get());
+  const double grenze = toDevice(width);
+  auto passt = [&](QStringView s) { return fm.horizontalAdvance(s.toString()) <= grenze; };
+  auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+  QStringList aus;
+  for (const QString& zeile : lines(text)) {
+    QStringView rest(zeile);
+    const qsizetype erste = aus.size();
+    while (!passt(rest)) {
+      // The longest start that fits; at least one character, so that the text goes on.
+      qsizetype lo = 1, hi = rest.size() - 1;
+      while (lo < hi) {
+        const qsizetype mitte = (lo + hi + 1) / 2;
+        if (passt(rest.left(mitte)))
+          lo = mitte;
+        else
+          hi = mitte - 1;
+      }
+      qsizetype n = lo;
+      if (n > 1 && n < rest.size() && rest.at(n - 1).isHighSurrogate()) --n;
+      qsizetype bruch = n;  // a blank right behind the start that fits breaks there too
+      while (bruch > 0 && !blank(rest.at(bruch))) --bruch;
+      qsizetype ende = bruch, weiter = bruch;
+      if (bruch > 0) {
+        while (ende > 0 && blank(rest.at(ende - 1))) --ende;
+        while (weiter < rest.size() && blank(rest.at(weiter))) ++weiter;
+      }
+      if (ende == 0) ende = weiter = n;  // no blank after text: break inside the word
+      aus << rest.left(ende).toString();
+      rest = rest.mid(weiter);
+    }
+    // Blanks behind the last break make no line of their own.
+    if (!rest.isEmpty() || aus.size() == erste) aus << rest.toString();
+  }
+  return aus;
+}
+
 QPainter* Printer::page() {
   if (failed_) return nullptr;
   if (painter_) return painter_.get();
@@ -130,6 +240,7 @@ QPainter* Printer::page() {
   auto painter = std::make_unique<QPainter>();
   if (!painter->begin(device_.get())) {
     failed_ = true;
+    printerCatalog().finishDocument(*device_, false);
     druckerfehler();
   }
   painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
@@ -179,9 +290,10 @@ void Printer::endDoc() {
     return;
   }
   if (!painter_) return;
-  const bool ok = painter_->end();
+  bool ok = painter_->end();
   painter_.reset();
-  if (!ok || device_->printerState() == QPrinter::Error) druckerfehler();
+  ok = ok && device_->printerState() != QPrinter::Error;
+  if (!printerCatalog().finishDocument(*device_, ok) || !ok) druckerfehler();
 }
 
 void Printer::abortDoc() {
@@ -192,6 +304,7 @@ void Printer::abortDoc() {
   device_->abort();
   painter_->end();
   painter_.reset();
+  printerCatalog().finishDocument(*device_, false);
 }
 
 // ---------------------------------------------------------------------------------------

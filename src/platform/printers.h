@@ -32,6 +32,9 @@ class PrinterCatalog {
   virtual std::unique_ptr<QPrinter> open(const QString& printer) = 0;
   // Called before each document starts on a device made by open().
   virtual void startDocument(QPrinter& device) {}
+  // Called when a document on a device made by open() ends: painted to its end (send) or
+  // dropped. False when the printing system did not take the document.
+  virtual bool finishDocument(QPrinter& device, bool send) { return true; }
   // The printer driver's properties dialog for the device, owned by owner. False when the
   // printer cannot be opened; nothing is shown then.
   virtual bool showProperties(QPrinter& device, QWidget* owner) = 0;
@@ -47,8 +50,9 @@ PrinterCatalog& printerCatalog();
 // top-left corner of the printable area, y downwards. The page starts with the first output;
 // endDoc() sends it. Settings (paper size, font, colour) stay from document to document.
 //
-// A device that cannot start or finish a document throws RuntimeError 482 once; the rest of
-// that document is dropped without further errors, and the next document starts afresh.
+// A device that cannot start or finish a document, or whose printing system does not take the
+// finished document, throws RuntimeError 482 once; the rest of that document is dropped
+// without further errors, and the next document starts afresh.
 class Printer {
  public:
   Printer(QString name, std::unique_ptr<QPrinter> device);
@@ -81,6 +85,10 @@ class Printer {
   // Width of the text's widest line and height of its lines in the current font.
   double textWidth(const QString& text) const;
   double textHeight(const QString& text) const;
+  // The text's lines in the current font, each one wider than width broken into lines that
+  // fit: at the last blank or tab that fits (the blanks at the break are dropped) or, where
+  // none does, after the last character that fits.
+  QStringList fitLines(const QString& text, double width) const;
 
   // Prints text at the current position; a CR LF inside it starts a new line. With a line
   // feed the position then goes to the left edge and down one line, else right behind the

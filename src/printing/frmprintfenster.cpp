@@ -267,18 +267,24 @@ void frmprintfenster::drucke_text(const QString& text, int16_t groesse, int16_t 
     pr.font = schrift;
     pr.foreColor = QColor(0, 0, 0);
   });
-  double w = 0, h = 0;
+  double h = 0;
+  QStringList zeilen;
   schritt(kDruckeText, [&] {
-    w = pr.textWidth(text);
     h = pr.textHeight(text);
+    // A line running past the printable area goes on in the next line instead of off the
+    // sheet; a right-aligned one runs to the left.
+    zeilen = pr.fitLines(text, ausrichtung == 1 ? linker_rand + textbreite
+                                                : pr.scaleWidth() - linker_rand);
   });
   schritt(kDruckeText, [&] {
-    if (ausrichtung == 3) {
-      pr.currentX = linker_rand;
-      pr.print(text);
-    } else if (ausrichtung == 1) {
-      pr.currentX = linker_rand + textbreite - w;
-      pr.print(text);
+    for (const QString& zeile : std::as_const(zeilen)) {
+      if (ausrichtung == 3) {
+        pr.currentX = linker_rand;
+        pr.print(zeile);
+      } else if (ausrichtung == 1) {
+        pr.currentX = linker_rand + textbreite - pr.textWidth(zeile);
+        pr.print(zeile);
+      }
     }
   });
   schritt(kDruckeText, [&] { pr.currentY += h * faktor; });
@@ -375,9 +381,18 @@ void frmprintfenster::drucke_notizen() {
       pr.font.setBold(true);
       pr.currentX = 1.5;
       pr.currentY = 2.5;
-      pr.print(QStringLiteral("Notizen zu ") + ohne_blanks(f.txt_titel->text()) +
-               QStringLiteral(" ") + ohne_blanks(f.txt_nachname->text()) + QStringLiteral(", ") +
-               ohne_blanks(f.txt_vorname->text()) + QStringLiteral(" :") + kCrLf);
+      // Lines running past the printable area go on in the next line instead of off the
+      // sheet.
+      const double breite = pr.scaleWidth() - 1.5;
+      const QString kopf = QStringLiteral("Notizen zu ") + ohne_blanks(f.txt_titel->text()) +
+                           QStringLiteral(" ") + ohne_blanks(f.txt_nachname->text()) +
+                           QStringLiteral(", ") + ohne_blanks(f.txt_vorname->text()) +
+                           QStringLiteral(" :");
+      for (const QString& zeile : pr.fitLines(kopf, breite)) {
+        pr.currentX = 1.5;
+        pr.print(zeile);
+      }
+      pr.print(QString());  // the empty line below the heading
 
       // The lines as the box would give them after taking the text as plain text: each in
       // the box's default font. The box itself is left as it is.
@@ -388,17 +403,18 @@ void frmprintfenster::drucke_notizen() {
         pr.font.setFamily(schrift);
         pr.font.setPointSize(12);
         pr.font.setBold(false);
-        const QString gedruckt = ohne_blanks(zeile);
-        // Lines that would run past the bottom go on a new page rather than off the sheet;
-        // only a line with text begins one, so the empty lines that every pass of the
-        // breaking rule adds at the end never make a blank sheet.
-        if (pr.currentY + pr.textHeight(zeile) > pr.scaleHeight()) {
-          if (gedruckt.isEmpty()) continue;
-          pr.newPage();
-          pr.currentY = 2.5;
+        for (const QString& gedruckt : pr.fitLines(ohne_blanks(zeile), breite)) {
+          // Lines that would run past the bottom go on a new page rather than off the sheet;
+          // only a line with text begins one, so the empty lines that every pass of the
+          // breaking rule adds at the end never make a blank sheet.
+          if (pr.currentY + pr.textHeight(gedruckt) > pr.scaleHeight()) {
+            if (gedruckt.isEmpty()) continue;
+            pr.newPage();
+            pr.currentY = 2.5;
+          }
+          pr.currentX = 1.5;
+          pr.print(gedruckt);
         }
-        pr.currentX = 1.5;
-        pr.print(gedruckt);
       }
       pr.endDoc();
     }

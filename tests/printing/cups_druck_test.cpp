@@ -1,0 +1,153 @@
+// Printing through a real CUPS scheduler of the test's own: what CUPS takes becomes a job,
+// and a print it does not take is reported.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <memory>
+
+#include "findings/befund.h"
+#include "findings/patientendaten.h"
+#include "fixtures/cups_server.h"
+#include "fixtures/gui_harness.h"
+#include "fixtures/pdf_text.h"
+#include "mainwindow/form/frmHaupt.h"
+#include "platform/printers.h"
+#include "platform/richtextbox.h"
+#include "printing/frmprintfenster.h"
+#include "printing/frmprtdlg.h"
+#include "support/frmError.h"
+
+namespace {
+
+class CupsDruckTest : public GuiHarness {
+ protected:
+  void SetUp() override {
+    GuiHarness::SetUp();
+    // Praxis takes jobs, Empfang has been refusing them all along.
+    cups = std::make_unique<CupsServer>(std::vector<CupsServer::Warteschlange>{
+        {QStringLiteral("Praxis")}, {QStringLiteral("Empfang"), false}});
+    if (!cups->laeuft()) GTEST_SKIP() << cups->fehler().toStdString();
+    platform::setPrinterCatalog(nullptr);
+
+    Satz s;
+    s.datnummer = QStringLiteral("1");
+    s.anrede = QStringLiteral("Frau");
+    s.vorname = QStringLiteral("Eva");
+    s.nachname = QStringLiteral("Muster");
+    schreibeTabellen({s});
+    oeffneTabellen();
+    f = zeigeFenster();
+    fuelle_patientendaten();
+    fuelle_befund();
+    f->txtnotizen->setTextRTF("{\\rtf1 Kiefer knackt links.}");
+    f->txtnotizen->saveFile(notizdatei());
+  }
+
+  void TearDown() override {
+    schliesseDruck();
+    platform::resetCurrentPrinter();
+    cups.reset();
+    GuiHarness::TearDown();
+  }
+
+  // The print dialog: `vorher` runs while it is open, then document 0 (findings sheet) or 1
+  // (notes) is printed on the printer picked; `fehler` error reports are expected.
+  void drucke(const QString& drucker, int dokument, int fehler = 0,
+              std::function<void()> vorher = {}) {
+    dialoge.then([=](QDialog& d) {
+      auto* dlg = qobject_cast<frmprtdlg*>(&d);
+      ASSERT_NE(dlg, nullptr) << d.windowTitle().toStdString();
+      const int i = dlg->cbxprinters->findText(drucker);
+      ASSERT_GE(i, 0) << drucker.toStdString();
+      dlg->cbxprinters->setCurrentIndex(i);
+      emit dlg->cbxprinters->activated(i);
+      if (vorher) vorher();
+      dlg->optwas[dokument]->setChecked(true);
+      dlg->cmdOK->click();
+    });
+    for (int i = 0; i < fehler; ++i) {
+      dialoge.then([this](QDialog& d) {
+        auto* e = qobject_cast<frmError*>(&d);
+        ASSERT_NE(e, nullptr) << d.windowTitle().toStdString();
+        berichte << e->Details();
+        e->cmdOK->click();
+      });
+    }
+    zeige_druckdialog(true);
+    warte();
+    EXPECT_EQ(frmprtdlg::geladen(), nullptr);
+  }
+
+  std::unique_ptr<CupsServer> cups;
+  frmHaupt* f = nullptr;
+  QStringList berichte;
+};
+
+TEST_F(CupsDruckTest, WhatCupsTakesBecomesAJobOfTheQueue) {
+  drucke(QStringLiteral("Praxis"), 0);
+  drucke(QStringLiteral("Praxis"), 1);
+  EXPECT_EQ(berichte, QStringList());
+  const QStringList jobs = cups->auftraege(QStringLiteral("Praxis"));
+  ASSERT_EQ(jobs.size(), 2);
+  if (!hatPoppler()) GTEST_SKIP() << "poppler-utils (/usr/bin/pdftotext) missing";
+  const PdfText bogen = liesPdf(jobs[0]);
+  EXPECT_TRUE(bogen.zeilen.contains(QStringLiteral("CMD-Kurzbefund nach Quendt/Morbeck")))
+      << bogen.zeilen.join(QLatin1Char('|')).toStdString();
+  EXPECT_NEAR(bogen.breite, 21.0, 0.05);
+  const PdfText notizen = liesPdf(jobs[1]);
+  EXPECT_EQ(notizen.zeilen.value(1), QStringLiteral("Kiefer knackt links."));
+}
+
+// The queue refused the job, or the scheduler had gone since the dialog opened: the dialog
+// closed without a word and nothing was printed.
+TEST_F(CupsDruckTest, APrintCupsDoesNotTakeIsReported) {
+  struct Fall {
+    const char* was;
+    const char* drucker;
+    int dokument;
+    std::function<void()> imDialog;
+    const char* prozedur;
+  } faelle[] = {
+      {"queue refusing all along, findings sheet", "Empfang", 0, {},
+       "Error in frmprintfenster: Sub Drucke"},
+      {"queue refusing all along, notes", "Empfang", 1, {}, "Error in frmprtdlg: Sub cmdOK_Click"},
+      {"queue refusing since the dialog opened", "Praxis", 0,
+       [this] { ASSERT_TRUE(cups->weiseAb(QStringLiteral("Praxis"))); },
+       "Error in frmprintfenster: Sub Drucke"},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.was);
+    berichte.clear();
+    QElapsedTimer uhr;
+    uhr.start();
+    drucke(QString::fromUtf8(fall.drucker), fall.dokument, 1, fall.imDialog);
+    EXPECT_LT(uhr.elapsed(), 5000);
+    ASSERT_EQ(berichte.size(), 1);
+    EXPECT_TRUE(berichte[0].startsWith(QStringLiteral("Error 482: Printer error\r\n")))
+        << berichte[0].toStdString();
+    EXPECT_TRUE(berichte[0].contains(QStringLiteral("Procedure: ") +
+                                     QString::fromUtf8(fall.prozedur)))
+        << berichte[0].toStdString();
+    EXPECT_EQ(frmprintfenster::geladen() != nullptr, fall.dokument == 0);
+  }
+  EXPECT_EQ(cups->auftraege(QStringLiteral("Empfang")), QStringList());
+  EXPECT_EQ(cups->auftraege(QStringLiteral("Praxis")), QStringList());
+}
+
+TEST_F(CupsDruckTest, APrintAfterTheSchedulerWentAwayIsReported) {
+  drucke(QStringLiteral("Praxis"), 0);  // the printer is open from here on
+  ASSERT_EQ(cups->auftraege(QStringLiteral("Praxis")).size(), 1);
+  QElapsedTimer uhr;
+  uhr.start();
+  drucke(QStringLiteral("Praxis"), 1, 1, [this] { cups->halteAn(); });
+  EXPECT_LT(uhr.elapsed(), 5000);
+  ASSERT_EQ(berichte.size(), 1);
+  EXPECT_TRUE(berichte[0].startsWith(QStringLiteral("Error 482: Printer error\r\n")))
+      << berichte[0].toStdString();
+}
+
+}  // namespace
