@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTabWidget>
 #include <QTimer>
@@ -46,6 +47,8 @@ void uebernimm(const QString& datei) {
   const int32_t person = satzzeiger_person, c1 = satzzeiger_cmddat1, c2 = satzzeiger_cmddat2;
   bool uebernommen = false;
   schritt_([&] {
+    // Gone meanwhile: no acknowledgement would be read, and none may create the file anew.
+    if (!QFileInfo(datei).isFile()) return;
     if (ist_patientendatei(datei)) {
       uebernommen = lies_vdds_patientendatei(datei);
     } else {
