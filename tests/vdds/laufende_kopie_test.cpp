@@ -26,6 +26,7 @@
 #include "mainwindow/form/frmHaupt.h"
 #include "platform/instance.h"
 #include "support/cIniFile.h"
+#include "vdds/vdds_import.h"
 
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
   *os << '"' << s.toStdString() << '"';
@@ -244,6 +245,27 @@ TEST_F(LaufendeKopie, TablesLockedElsewhereTheUserIsToldAndThePracticeProgramToo
   EXPECT_EQ(boxtext(), "Berg, Bernd");
   EXPECT_EQ(tabellen(), vorher);
   EXPECT_EQ(boxen.requests().size(), 2u);
+}
+
+// A copy holds the instance lock but takes nothing (hung, or one without the hand-over): this
+// start says which patient was not taken over, acknowledges so and ends without a window.
+TEST_F(LaufendeKopie, NoCopyAnswersTheUserAndThePracticeProgramAreTold) {
+  Sperrhalter haengende_kopie(platform::instanceLockPath());
+  ASSERT_TRUE(haengende_kopie.haelt());
+  const QString neu = datei("neu.ini", patientendatei("4712", "M\xFCller", "Hans"));
+  setze_kommandozeile(QStringList{neu});
+  const QByteArray vorher = tabellen();
+  boxen.answer(platform::MsgResult::OK);
+
+  EXPECT_FALSE(Main(0));
+
+  EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=1");
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  EXPECT_EQ(boxen.requests()[0].text,
+            QStringLiteral("Das bereits gestartete Programm antwortet nicht, deshalb kann der "
+                           "übergebene Patient Müller, Hans (Nr. 4712) nicht übernommen werden."));
+  EXPECT_TRUE(fhauptform == nullptr || !fhauptform->isVisible());
+  EXPECT_EQ(tabellen(), vorher);
 }
 
 }  // namespace
