@@ -175,11 +175,16 @@ TEST_F(LaufendeKopie, TheLaterStartHandsThePatientToTheOpenWindowAndEnds) {
   EXPECT_EQ(befund_nachher[0], befund_vorher[0]);
   EXPECT_EQ(befund_nachher[1], befund_vorher[1]);
 
-  // An existing patient, then the new one again: found, nothing stored twice.
+  // An existing patient, then the new one again: found, nothing stored twice. The window was
+  // put away meanwhile and comes to the front with the patient.
+  f.showMinimized();
+  warte(50);
+  ASSERT_TRUE(f.isMinimized());
   const QString da = datei("da.ini", patientendatei("200", "Berg", "Bernd"));
   EXPECT_EQ(zweiter_start(da), 0) << ausgabe.toStdString();
   EXPECT_TRUE(bis([&] { return !quittung(da).isEmpty(); }));
   EXPECT_EQ(quittung(da), "READY=1 ERRORLEVEL=0");
+  EXPECT_TRUE(bis([&] { return !f.isMinimized() && f.isActiveWindow(); }));
   EXPECT_EQ(boxtext(), "Berg, Bernd");
   EXPECT_EQ(f.txt_nachname->text().trimmed(), "Berg");
   EXPECT_EQ(lies("person.fct").size(), 3u);
