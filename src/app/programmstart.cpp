@@ -1,4 +1,5 @@
 #include "app/programmstart.h"
+#include "app/uebergabe.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,6 +48,10 @@ bool Main(int splash_wartezeit_ms) {
   const auto schritt = [&](auto&& f) {
     return schritt_mit_loesung(label, QStringLiteral("Main"), f);
   };
+  // A patient for the copy that already runs: this start only passes it on.
+  bool weitergegeben = false;
+  schritt([&] { weitergegeben = gib_uebergabe_an_laufende_kopie(); });
+  if (weitergegeben) return false;
   // Before anything can report: the error routine releases the lock and, for "&Abbruch",
   // closes the tables.
   verdrahte_sperre();
@@ -126,6 +131,8 @@ bool Main(int splash_wartezeit_ms) {
     return false;
   }
 
+  // The running copy: later starts hand their patients over to this window.
+  schritt([] { nimm_uebergaben_an(); });
   schritt([] {
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
   });

@@ -27,4 +27,20 @@ void releaseInstanceLock();
 // "<runtime folder>/trelvano-<uid>.instance".
 QString instanceLockPath();
 
+// Hand-overs from later starts to the running copy, over a local socket beside the instance
+// lock ("trelvano-<uid>.socket", this user only). A later start sends one line of text and
+// the running copy confirms its receipt before it acts on it.
+QString instanceSocketPath();
+
+// The running copy: from now on every text a later start hands over reaches empfang on the
+// UI thread, after its receipt is confirmed. Only the copy that holds the instance lock
+// listens (it alone may replace a socket a crashed copy left); false otherwise.
+bool listenForHandovers(std::function<void(const QString&)> empfang);
+void stopListeningForHandovers();
+bool listensForHandovers();
+
+// A later start: hands text to the running copy. True once the running copy confirmed its
+// receipt; tries for up to wartezeit_ms, since the running copy may be just about to listen.
+bool handOverToRunningInstance(const QString& text, int wartezeit_ms = 5000);
+
 }  // namespace platform

@@ -1,12 +1,14 @@
 #include "vdds/vdds_import.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include "datastore/DB_Interface.h"
 #include "findings/patientenliste.h"
 #include "platform/app.h"
 #include "platform/clock.h"
+#include "platform/cp1252.h"
 #include "platform/messagebox.h"
 #include "platform/windows_folder.h"
 #include "support/helpers.h"
@@ -45,6 +47,114 @@ QString unix_pfad(const QString& name) {
   return platform::isDrivePath(name) ? platform::unixPath(name) : name;
 }
 
+// A handed-over value as the tables can store and read it: control characters, the bytes
+// Windows-1252 leaves undefined (read as the C1 controls of the same value) and characters
+// the code page has no byte for become blanks, as they cannot be typed into the fields.
+QString lesbar(QString wert) {
+  for (QChar& c : wert) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || platform::cp1252Byte(u) < 0)
+      c = QLatin1Char(' ');
+  }
+  return trimme_blanks(wert);
+}
+
+// The width of a PERSON field; 0 while the table is not open.
+int feldbreite(const QString& feld) {
+  dbases* p = datenbank().tabelle(P);
+  return p ? p->FieldLength(p->feldnummer(feld)) : 0;
+}
+
+// What a patient file hands over.
+struct Uebergabe {
+  QString patid, nachname, vorname, titel, geburtstag, geschlecht, strasse, ort, plz;
+};
+
+// "Müller, Hans (Nr. 4712)" for the messages.
+QString patientenname(const QString& nachname, const QString& vorname, const QString& patid) {
+  QString name = trimme_blanks(nachname);
+  if (!trimme_blanks(vorname).isEmpty())
+    name += (name.isEmpty() ? QString() : QStringLiteral(", ")) + trimme_blanks(vorname);
+  if (!trimme_blanks(patid).isEmpty())
+    name += (name.isEmpty() ? QString() : QStringLiteral(" ")) +
+            QStringLiteral("(Nr. %1)").arg(trimme_blanks(patid));
+  return name.isEmpty() ? QStringLiteral("ohne Namen") : name;
+}
+
+void melde_nicht_uebernommen(const QString& text) {
+  platform::msgBox(text, platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
+                   platform::appTitle());
+}
+
+// Makes the handed-over patient's PERSON record current: found by PATID, else a free or new
+// record set filled from the file. False when the patient is not current afterwards (the
+// user is told).
+bool uebernimm_patient(Uebergabe u) {
+  const QString wer = patientenname(u.nachname, u.vorname, u.patid);
+  DB_Interface& db = datenbank();
+  db.speichere_satzzeiger();
+  const int32_t person = satzzeiger_person, c1 = satzzeiger_cmddat1, c2 = satzzeiger_cmddat2;
+  if (suche_patnr(u.patid)) {
+    // A number longer than the field is found by its first characters only, which another
+    // patient's number may share: the names must then be this patient's too.
+    const int breite = feldbreite(QStringLiteral("PATNR"));
+    const QString nachname = trimme_blanks(db.hole_datum(P, "Nachname"));
+    const QString vorname = trimme_blanks(db.hole_datum(P, "Vorname"));
+    const auto gestutzt = [](const QString& wert, const QString& feld) {
+      const int b = feldbreite(feld);
+      return trimme_blanks(b > 0 ? wert.left(b) : wert);
+    };
+    if (breite <= 0 || trimme_blanks(u.patid).size() <= breite ||
+        (nachname == gestutzt(trimme_blanks(u.nachname), QStringLiteral("NACHNAME")) &&
+         vorname == gestutzt(trimme_blanks(u.vorname), QStringLiteral("VORNAME"))))
+      return true;
+    satzzeiger_person = person;
+    satzzeiger_cmddat1 = c1;
+    satzzeiger_cmddat2 = c2;
+    db.setze_satzzeiger_zurueck();
+    melde_nicht_uebernommen(
+        QStringLiteral("Die übergebene Patientennummer %1 ist länger als %2 Zeichen. Unter "
+                       "ihren ersten %2 Zeichen ist schon der Patient %3 gespeichert, deshalb "
+                       "wird der übergebene Patient %4 nicht übernommen.")
+            .arg(trimme_blanks(u.patid))
+            .arg(breite)
+            .arg(patientenname(nachname, vorname, QString()), wer));
+    return false;
+  }
+
+  // A free set would be made current without its data: another patient's entry, or an
+  // empty one, would then stand for the handed-over patient.
+  if (!db.darf_schreiben()) {
+    melde_nicht_uebernommen(QStringLiteral("Die Datenbanken sind gesperrt, deshalb kann der "
+                                           "übergebene Patient %1 nicht übernommen werden.")
+                                .arg(wer));
+    return false;
+  }
+  if (!db.setze_auf_leeren_datensatz()) {
+    melde_nicht_uebernommen(
+        QStringLiteral("Der übergebene Patient %1 kann nicht übernommen werden.").arg(wer));
+    return false;
+  }
+
+  QString anrede = u.geschlecht.toUpper() == QLatin1String("M") ? QStringLiteral("Herr")
+                                                                : QStringLiteral("Frau");
+  db.schreibe_datum(P, "Anrede", leer1(anrede));
+  db.schreibe_datum(P, "Geehrter", leer1(u.titel));
+  db.schreibe_datum(P, "Vorname", leer1(u.vorname));
+  db.schreibe_datum(P, "Nachname", leer1(u.nachname));
+  db.schreibe_datum(P, "Strasse", leer1(u.strasse));
+  db.schreibe_datum(P, "PLZ", leer1(u.plz));
+  db.schreibe_datum(P, "Ort", leer1(u.ort));
+  db.schreibe_datum(P, "Patnr", leer1(u.patid));
+  QString tag = u.geburtstag.mid(6, 2), monat = u.geburtstag.mid(4, 2),
+          jahr = u.geburtstag.left(4);
+  db.schreibe_datum(P, "gebdatum", mach_datum(leer1(tag), leer1(monat), leer1(jahr)));
+  db.schreibe_datum(P, "untdatum",
+                    platform::clock().now().date().toString(QStringLiteral("ddMMyyyy")));
+  db.schreibe_gesamt(P);
+  return true;
+}
+
 }  // namespace
 
 QStringList kommandozeile() {
@@ -68,6 +178,24 @@ QString vdds_dateiname(const QStringList& argumente) {
   return unix_pfad(text.section(QLatin1Char(' '), 0, 0));
 }
 
+QString vdds_patientendatei(const QStringList& argumente) {
+  if (trimme_blanks(argumente.join(QLatin1Char(' '))).isEmpty()) return QString();
+  const QString name = vdds_dateiname(argumente);
+  if (!ist_datei(name)) return QString();
+  const QString datei = QFileInfo(name).absoluteFilePath();
+  return ist_patientendatei(datei) ? datei : QString();
+}
+
+bool ist_patientendatei(const QString& datei) {
+  vdds_ini.setPath(datei);
+  QStringList abschnitte;
+  int32_t anzahl = 0;
+  vdds_ini.EnumerateAllSections(abschnitte, anzahl);
+  for (const QString& a : abschnitte)
+    if (a.toUpper() == QLatin1String("PATIENT")) return true;
+  return false;
+}
+
 bool pruefe_kommandozeile(QString& uebergabe) {
   const QStringList argumente = kommandozeile();
   if (trimme_blanks(argumente.join(QLatin1Char(' '))).isEmpty()) return false;
@@ -78,17 +206,41 @@ bool pruefe_kommandozeile(QString& uebergabe) {
   }
   // Absolute, so that the INI functions read this file and not one in the Windows folder.
   const QString datei = QFileInfo(name).absoluteFilePath();
-  vdds_ini.setPath(datei);
-  QStringList abschnitte;
-  int32_t anzahl = 0;
-  vdds_ini.EnumerateAllSections(abschnitte, anzahl);
-  bool ist_patientendatei = false;
-  for (const QString& a : abschnitte)
-    if (a.toUpper() == QLatin1String("PATIENT")) ist_patientendatei = true;
-  if (!ist_patientendatei) return false;
+  if (!QFileInfo(datei).isReadable()) {
+    quittiere_vdds(datei, false);
+    melde_nicht_uebernommen(
+        QStringLiteral("Die Patientendatei %1 kann nicht gelesen werden, deshalb wird kein "
+                       "Patient übernommen.")
+            .arg(QDir::toNativeSeparators(datei)));
+    uebergabe = QStringLiteral("");
+    return false;
+  }
+  if (!ist_patientendatei(datei)) return false;
 
   uebergabe = lies_vdds_patientendatei(datei) ? pateintrag() : QStringLiteral("");
   return false;
+}
+
+void quittiere_vdds(const QString& datei, bool uebernommen) {
+  vdds_ini.setPath(datei);
+  vdds_ini.setSection(QStringLiteral("Patient"));
+  // ERRORLEVEL first: a practice program that sees READY reads the final ERRORLEVEL.
+  vdds_ini.setKey(QStringLiteral("ERRORLEVEL"));
+  vdds_ini.setValue(uebernommen ? QStringLiteral("0") : QStringLiteral("1"));
+  vdds_ini.setKey(QStringLiteral("READY"));
+  vdds_ini.setValue(QStringLiteral("1"));
+}
+
+QString vdds_patientenname(const QString& datei) {
+  vdds_ini.setPath(datei);
+  vdds_ini.setSection(QStringLiteral("Patient"));
+  vdds_ini.setDefault(QString());
+  const auto lies = [](const char* schluessel) {
+    vdds_ini.setKey(QString::fromLatin1(schluessel));
+    return lesbar(vdds_ini.Value());
+  };
+  const QString patid = lies("PATID");
+  return patientenname(lies("LASTNAME"), lies("FIRSTNAME"), patid);
 }
 
 bool lies_vdds_patientendatei(const QString& datei) {
@@ -97,55 +249,31 @@ bool lies_vdds_patientendatei(const QString& datei) {
   vdds_ini.setDefault(QString());
   const auto lies = [](const char* schluessel) {
     vdds_ini.setKey(QString::fromLatin1(schluessel));
-    return vdds_ini.Value();
+    return lesbar(vdds_ini.Value());
   };
-  QString patid = lies("PATID");
-  QString nachname = lies("LASTNAME");
-  QString vorname = lies("FIRSTNAME");
-  QString titel = lies("TITLE");
-  const QString geburtstag = lies("BIRTHDAY");
-  const QString geschlecht = lies("SEX");
+  Uebergabe u;
+  u.patid = lies("PATID");
+  u.nachname = lies("LASTNAME");
+  u.vorname = lies("FIRSTNAME");
+  u.titel = lies("TITLE");
+  u.geburtstag = lies("BIRTHDAY");
+  u.geschlecht = lies("SEX");
   lies("SALUTATION");
-  QString strasse = lies("STREET");
-  QString ort = lies("CITY");
-  QString plz = lies("ZIP");
+  u.strasse = lies("STREET");
+  u.ort = lies("CITY");
+  u.plz = lies("ZIP");
 
-  // The practice program waits for the acknowledgement whatever becomes of the patient.
-  vdds_ini.setKey(QStringLiteral("READY"));
-  vdds_ini.setValue(QStringLiteral("1"));
-  vdds_ini.setKey(QStringLiteral("ERRORLEVEL"));
-  vdds_ini.setValue(QStringLiteral("0"));
-
-  if (suche_patnr(patid)) return true;
-
-  // A free set would be made current without its data: another patient's entry, or an
-  // empty one, would then stand for the handed-over patient.
-  DB_Interface& db = datenbank();
-  if (!db.darf_schreiben()) {
-    platform::msgBox(QStringLiteral("Die Datenbanken sind gesperrt, deshalb kann der "
-                                    "übergebene Patient nicht übernommen werden."),
-                     platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
-                     platform::appTitle());
-    return false;
+  // The practice program waits for the acknowledgement whatever becomes of the patient; it
+  // says whether the patient was taken over.
+  bool uebernommen = false;
+  try {
+    uebernommen = uebernimm_patient(u);
+  } catch (...) {
+    quittiere_vdds(datei, false);
+    throw;
   }
-  if (!db.setze_auf_leeren_datensatz()) return false;
-
-  QString anrede = geschlecht.toUpper() == QLatin1String("M") ? QStringLiteral("Herr")
-                                                              : QStringLiteral("Frau");
-  db.schreibe_datum(P, "Anrede", leer1(anrede));
-  db.schreibe_datum(P, "Geehrter", leer1(titel));
-  db.schreibe_datum(P, "Vorname", leer1(vorname));
-  db.schreibe_datum(P, "Nachname", leer1(nachname));
-  db.schreibe_datum(P, "Strasse", leer1(strasse));
-  db.schreibe_datum(P, "PLZ", leer1(plz));
-  db.schreibe_datum(P, "Ort", leer1(ort));
-  db.schreibe_datum(P, "Patnr", leer1(patid));
-  QString tag = geburtstag.mid(6, 2), monat = geburtstag.mid(4, 2), jahr = geburtstag.left(4);
-  db.schreibe_datum(P, "gebdatum", mach_datum(leer1(tag), leer1(monat), leer1(jahr)));
-  db.schreibe_datum(P, "untdatum",
-                    platform::clock().now().date().toString(QStringLiteral("ddMMyyyy")));
-  db.schreibe_gesamt(P);
-  return true;
+  quittiere_vdds(datei, uebernommen);
+  return uebernommen;
 }
 
 bool suche_patnr(const QString& patnr) {

@@ -18,17 +18,29 @@ void setze_kommandozeile(std::optional<QStringList> argumente);
 // command line.
 QString vdds_dateiname(const QStringList& argumente);
 
+// The absolute path of the patient file the command line names, when it names an existing
+// file with a section "Patient"; else empty.
+QString vdds_patientendatei(const QStringList& argumente);
+// Whether the file has a section "Patient" (in any letter case).
+bool ist_patientendatei(const QString& datei);
+
 // The start-up entry. When the command line names an existing patient file, its patient is
 // taken over and uebergabe becomes its patient-box entry; empty when the patient could not be
 // taken over or the named file does not exist. Left unchanged for an empty command line and
 // for a file without a section "Patient". Always false.
 bool pruefe_kommandozeile(QString& uebergabe);
 
-// Reads the patient file, writes the acknowledgement (READY=1, ERRORLEVEL=0) into it first,
-// then makes the patient's PERSON record current: the record with the file's PATID, else a
-// free or new record set filled from the file. False when the patient is not current
-// afterwards: this copy may not write (the user is told) or no record set could be made.
+// Reads the patient file and makes the patient's PERSON record current: the record with the
+// file's PATID, else a free or new record set filled from the file. False when the patient is
+// not current afterwards: this copy may not write or no record set could be made (the user is
+// told which patient). Then writes the acknowledgement: READY=1 always, ERRORLEVEL "0" when
+// the patient was taken over, else "1" (also when a runtime error ends the takeover).
 bool lies_vdds_patientendatei(const QString& datei);
+
+// The acknowledgement alone, for a patient file this copy cannot take over at all.
+void quittiere_vdds(const QString& datei, bool uebernommen);
+// "Nachname, Vorname (Nr. PATID)" of the patient a file hands over, for messages.
+QString vdds_patientenname(const QString& datei);
 
 // Whether a PERSON record has this Patnr (trimmed, exact); it is then the current record. An
 // empty number never matches. Not found: the tables return to the records current at the

@@ -39,10 +39,11 @@ QByteArray patientendatei(const QByteArray& patid, const QByteArray& abschnitt =
   return b;
 }
 
-// What the acknowledgement makes of it: two lines after the section's last entry.
-QByteArray quittiert(const QByteArray& datei) {
+// What the acknowledgement makes of it: two lines after the section's last entry, ERRORLEVEL
+// "0" when the patient was taken over.
+QByteArray quittiert(const QByteArray& datei, const QByteArray& errorlevel = "0") {
   QByteArray b = datei;
-  b.replace("ZIP=50667\r\n", "ZIP=50667\r\nREADY=1\r\nERRORLEVEL=0\r\n");
+  b.replace("ZIP=50667\r\n", "ZIP=50667\r\nERRORLEVEL=" + errorlevel + "\r\nREADY=1\r\n");
   return b;
 }
 
@@ -280,11 +281,12 @@ TEST_F(VddsImport, WhileAnotherCopyHoldsTheLockNothingIsAppendedAndTheUserIsTold
 
   EXPECT_EQ(uebernimm({datei}), "") << "no other patient stands in for the handed-over one";
   EXPECT_EQ(tabellen(), vorher);
-  EXPECT_EQ(inhalt(datei), quittiert(original)) << "acknowledged all the same";
+  EXPECT_EQ(inhalt(datei), quittiert(original, "1")) << "acknowledged as not taken over";
   ASSERT_EQ(boxen.requests().size(), 1u);
   const auto& box = boxen.requests()[0];
   EXPECT_EQ(box.text, QStringLiteral("Die Datenbanken sind gesperrt, deshalb kann der "
-                                     "übergebene Patient nicht übernommen werden."));
+                                     "übergebene Patient Müller, Hans (Nr. 4712) nicht "
+                                     "übernommen werden."));
   EXPECT_EQ(box.title, "Trelvano");
   EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);
   EXPECT_EQ(datenbank().hole_datum(P, "Nachname"), "Berg");

@@ -2,7 +2,8 @@
 // under Wine by the tests. Everything it does goes through Wine's own profile functions.
 //
 //   praxis.exe einrichten                 the practice's VDDS_MMI.INI with another program
-//   praxis.exe uebergabe <patient file>   finds Morv_Trelvano, writes the patient file, starts
+//   praxis.exe uebergabe <patient file> [<PATID> <LASTNAME> <FIRSTNAME>]
+//                                         finds Morv_Trelvano, writes the patient file, starts
 //                                         PATDATIMPORT with it and waits for READY=1
 //   praxis.exe ini <commands> <results>   profile calls, one per line (see fuehre_aus)
 #include <windows.h>
@@ -43,7 +44,9 @@ int einrichten() {
   return ok ? 0 : 1;
 }
 
-int uebergabe(const char* patientendatei) {
+int uebergabe(const char* patientendatei, const char* patid = "4712",
+              const char* nachname = "M\xFCller-L\xFC" "denscheidt",
+              const char* vorname = "J\xFCrgen") {
   // Our entry: the program list names a section that exists.
   char puffer[8192];
   GetPrivateProfileSectionNamesA(puffer, sizeof puffer, kMmi);
@@ -65,8 +68,8 @@ int uebergabe(const char* patientendatei) {
   const std::string programm = lies(eintrag.c_str(), "PATDATIMPORT", kMmi);
 
   const char* const felder[][2] = {
-      {"PATID", "4712"},         {"LASTNAME", "M\xFCller-L\xFC" "denscheidt"},
-      {"FIRSTNAME", "J\xFCrgen"}, {"TITLE", "Dr."},
+      {"PATID", patid},          {"LASTNAME", nachname},
+      {"FIRSTNAME", vorname},    {"TITLE", "Dr."},
       {"BIRTHDAY", "19590317"},  {"SEX", "M"},
       {"SALUTATION", "Herrn"},   {"STREET", "Hauptstra\xDF" "e 5"},
       {"CITY", "K\xF6ln"},       {"ZIP", "50667"},
@@ -163,6 +166,7 @@ int main(int argc, char** argv) {
   const std::string art = argc > 1 ? argv[1] : "";
   if (art == "einrichten" && argc == 2) return einrichten();
   if (art == "uebergabe" && argc == 3) return uebergabe(argv[2]);
+  if (art == "uebergabe" && argc == 6) return uebergabe(argv[2], argv[3], argv[4], argv[5]);
   if (art == "ini" && argc == 4) return ini(argv[2], argv[3]);
   std::fprintf(stderr, "praxis.exe einrichten | uebergabe <datei> | ini <befehle> <ergebnisse>\n");
   return 9;

@@ -1,0 +1,149 @@
+#include "app/uebergabe.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QStringList>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "datastore/DB_Interface.h"
+#include "findings/befund.h"
+#include "findings/patientendaten.h"
+#include "findings/patientenliste.h"
+#include "findings/start.h"
+#include "mainwindow/form/frmHaupt.h"
+#include "platform/app.h"
+#include "platform/events.h"
+#include "platform/instance.h"
+#include "platform/messagebox.h"
+#include "support/ShowErrMsg.h"
+#include "vdds/vdds_import.h"
+
+namespace {
+
+const QString kLabel = QStringLiteral("Error in Module1: Sub uebernimm_im_fenster");
+
+QStringList& warteschlange() {
+  static QStringList dateien;
+  return dateien;
+}
+
+bool wartet_schon = false;
+bool uebernimmt = false;
+// Set once the start-up has shown and filled the window.
+bool bereit = false;
+
+void uebernimm(const QString& datei) {
+  frmHaupt& f = *fhauptform;
+  const auto schritt_ = [](auto&& s) { return schritt(kLabel, s); };
+  // What is typed belongs to the patient shown until now.
+  schritt_([&] { f.schreibe_aktives_feld_zurueck(); });
+  schritt_([&] {
+    if (f.cbopatienten->view()->isVisible()) f.cbopatienten->hidePopup();
+  });
+  schritt_([] { merke_satznummern(); });
+  const int32_t person = satzzeiger_person, c1 = satzzeiger_cmddat1, c2 = satzzeiger_cmddat2;
+  bool uebernommen = false;
+  schritt_([&] {
+    // Gone meanwhile: no acknowledgement would be read, and none may create the file anew.
+    if (!QFileInfo(datei).isFile()) return;
+    if (ist_patientendatei(datei)) {
+      uebernommen = lies_vdds_patientendatei(datei);
+    } else {
+      quittiere_vdds(datei, false);
+    }
+  });
+  if (uebernommen) {
+    QString eintrag;
+    schritt_([&] { eintrag = pateintrag(); });
+    schritt_([] { richte_befundtabellen_aus(); });
+    schritt_([] { merke_satznummern(); });
+    schritt_([] { fuelle_patientendaten(); });
+    schritt_([] { fuelle_befund(); });
+    schritt_([] { fuelle_patientenbox(); });
+    schritt_([&] { f.mstmenu->setCurrentIndex(0); });
+    patientenbox_wird_gefuellt = true;
+    schritt_([&] { platform::setComboText(f.cbopatienten, eintrag); });
+    patientenbox_wird_gefuellt = false;
+    schritt_([] { markiere_aktuellen_satz(); });
+  } else {
+    // The window keeps the patient it showed.
+    satzzeiger_person = person;
+    satzzeiger_cmddat1 = c1;
+    satzzeiger_cmddat2 = c2;
+    schritt_([] { gehe_zu_gemerkten_saetzen(); });
+  }
+  schritt_([&] {
+    if (f.isMinimized()) f.setWindowState(f.windowState() & ~Qt::WindowMinimized);
+    f.show();
+    f.raise();
+    f.activateWindow();
+  });
+}
+
+void arbeite_ab() {
+  if (uebernimmt || !bereit) return;
+  if (QApplication::activeModalWidget()) {
+    // A modal dialog holds the window: the patient follows once it is closed.
+    if (!wartet_schon) {
+      wartet_schon = true;
+      QTimer::singleShot(200, QCoreApplication::instance(), [] {
+        wartet_schon = false;
+        arbeite_ab();
+      });
+    }
+    return;
+  }
+  uebernimmt = true;
+  while (!warteschlange().isEmpty()) {
+    const QString datei = warteschlange().takeFirst();
+    if (fhauptform && fhauptform->isVisible()) {
+      uebernimm(datei);
+    } else {
+      // The window is gone (the program is ending): no copy takes the patient over.
+      schritt(kLabel, [&] { quittiere_vdds(datei, false); });
+    }
+    if (QApplication::activeModalWidget()) break;
+  }
+  uebernimmt = false;
+  if (!warteschlange().isEmpty()) arbeite_ab();
+}
+
+}  // namespace
+
+bool gib_uebergabe_an_laufende_kopie() {
+  const QString datei = vdds_patientendatei(kommandozeile());
+  if (datei.isEmpty()) return false;
+  if (!platform::previousInstance()) {
+    // This copy runs from now on: the next patient may come while it is still starting.
+    platform::listenForHandovers(uebernimm_im_fenster);
+    return false;
+  }
+  if (platform::handOverToRunningInstance(datei)) return true;
+  quittiere_vdds(datei, false);
+  platform::msgBox(QStringLiteral("Das bereits gestartete Programm antwortet nicht, deshalb "
+                                  "kann der übergebene Patient %1 nicht übernommen werden.")
+                       .arg(vdds_patientenname(datei)),
+                   platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
+                   platform::appTitle());
+  return true;
+}
+
+void nimm_uebergaben_an() {
+  if (!platform::listensForHandovers()) platform::listenForHandovers(uebernimm_im_fenster);
+  bereit = true;
+  arbeite_ab();
+}
+
+void setze_uebergaben_zurueck() {
+  platform::stopListeningForHandovers();
+  warteschlange().clear();
+  bereit = false;
+}
+
+void uebernimm_im_fenster(const QString& datei) {
+  warteschlange().append(datei);
+  arbeite_ab();
+}

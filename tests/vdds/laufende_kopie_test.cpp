@@ -1,0 +1,276 @@
+// A patient handed over while a copy already runs: this test process runs the real start-up
+// and main window (the running copy, with the real instance lock), and the practice program's
+// VDDS button starts the real executable with a patient file (the later start).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
+
+#include "app/programmstart.h"
+#include "app/uebergabe.h"
+#include "fixtures/dateien.h"
+#include "fixtures/sperrhalter.h"
+#include "fixtures/start_harness.h"
+#include "mainwindow/form/frmHaupt.h"
+#include "platform/instance.h"
+#include "support/cIniFile.h"
+#include "vdds/vdds_import.h"
+
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+QByteArray patientendatei(const QByteArray& patid, const QByteArray& nachname,
+                          const QByteArray& vorname) {
+  return "[Patient]\r\nPATID=" + patid + "\r\nLASTNAME=" + nachname + "\r\nFIRSTNAME=" + vorname +
+         "\r\nBIRTHDAY=19590317\r\nSEX=M\r\nCITY=K\xF6ln\r\n";
+}
+
+// The two acknowledgement keys of a patient file; empty while it has none.
+QString quittung(const QString& datei) {
+  cIniFile ini;
+  ini.setPath(datei);
+  ini.setSection(QStringLiteral("Patient"));
+  ini.setDefault(QString());
+  ini.setKey(QStringLiteral("READY"));
+  const QString ready = ini.Value();
+  ini.setKey(QStringLiteral("ERRORLEVEL"));
+  return ready.isEmpty() ? QString() : QStringLiteral("READY=%1 ERRORLEVEL=%2").arg(ready,
+                                                                                    ini.Value());
+}
+
+class LaufendeKopie : public StartHarness {
+ protected:
+  void SetUp() override {
+    StartHarness::SetUp();
+    // The instance lock and the hand-over socket of this test alone.
+    ASSERT_TRUE(laufzeit.isValid());
+    ::chmod(QFile::encodeName(laufzeit.path()).constData(), 0700);
+    hatte_laufzeit = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    alte_laufzeit = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(laufzeit.path()));
+    platform::setPreviousInstanceProbe({});
+    // The practice's installation: the executable in the program folder of the running copy.
+    programm = programmordner() + "/trelvano";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TRELVANO_EXE), programm));
+    QFile::setPermissions(programm, QFile::permissions(programm) | QFile::ExeOwner);
+
+    Satz albers = satz("1", "Albers", "Anna");
+    albers.patnr = "100";
+    Satz berg = satz("2", "Berg", "Bernd");
+    berg.patnr = "200";
+    schreibeTabellen({albers, berg});
+  }
+  void TearDown() override {
+    setze_uebergaben_zurueck();
+    platform::releaseInstanceLock();
+    if (hatte_laufzeit)
+      qputenv("XDG_RUNTIME_DIR", alte_laufzeit);
+    else
+      qunsetenv("XDG_RUNTIME_DIR");
+    StartHarness::TearDown();
+  }
+
+  QString datei(const QString& name, const QByteArray& inhalt) {
+    const QString pfad = programmordner() + "/../" + name;
+    EXPECT_TRUE(schreibe_dateiinhalt(pfad, inhalt));
+    return QDir::cleanPath(pfad);
+  }
+
+  // The later start with this patient file, as the practice program makes it; the running
+  // copy's events go on meanwhile. Its exit code, -1 when it did not end within 20 seconds.
+  int zweiter_start(const QString& patientendatei) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", laufzeit.path());
+    env.insert("XDG_CONFIG_HOME", einstellungen.path() + "/config");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(programm, {'"' + patientendatei + '"'});
+    EXPECT_TRUE(p.waitForStarted(10000));
+    QElapsedTimer uhr;
+    uhr.start();
+    while (p.state() != QProcess::NotRunning && uhr.elapsed() < 20000) {
+      warte(20);
+      p.waitForFinished(20);
+    }
+    if (p.state() != QProcess::NotRunning) {
+      p.kill();
+      p.waitForFinished(5000);
+      ADD_FAILURE() << "the later start did not end: " << p.readAll().toStdString();
+      return -1;
+    }
+    ausgabe = p.readAll();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  }
+
+  // Lets the running copy work until bedingung holds (at most 10 seconds).
+  static bool bis(const std::function<bool()>& bedingung) {
+    QElapsedTimer uhr;
+    uhr.start();
+    while (!bedingung() && uhr.elapsed() < 10000) warte(20);
+    return bedingung();
+  }
+
+  QByteArray tabellen() const {
+    return bytes("person.fct") + bytes("cmddat1.fct") + bytes("cmddat2.fct");
+  }
+  static QString boxtext() { return fhauptform->cbopatienten->currentText(); }
+
+  QTemporaryDir laufzeit;
+  bool hatte_laufzeit = false;
+  QByteArray alte_laufzeit;
+  QString programm;
+  QByteArray ausgabe;
+};
+
+TEST_F(LaufendeKopie, TheLaterStartHandsThePatientToTheOpenWindowAndEnds) {
+  ASSERT_TRUE(Main(0));
+  frmHaupt& f = *fhauptform;
+  ASSERT_EQ(boxtext(), "Albers, Anna");
+  // The user is typing Albers' town when the practice program's button is pressed.
+  f.mstmenu->setCurrentIndex(0);
+  fokus(f.txt_ort);
+  f.txt_ort->setText("Bonn");
+
+  const QString neu = datei("neu.ini", patientendatei("4712", "M\xFCller", "Hans"));
+  EXPECT_EQ(zweiter_start(neu), 0) << ausgabe.toStdString();
+  EXPECT_TRUE(bis([&] { return !quittung(neu).isEmpty(); }));
+  EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=0");
+  EXPECT_EQ(boxtext(), QStringLiteral("Müller, Hans"));
+  EXPECT_EQ(f.txt_nachname->text().trimmed(), QStringLiteral("Müller"));
+  EXPECT_EQ(f.mstmenu->currentIndex(), 0);
+  EXPECT_TRUE(f.isVisible());
+  auto person = lies("person.fct");
+  ASSERT_EQ(person.size(), 3u);
+  EXPECT_EQ(person[0]["ORT"], "Bonn") << "the field being edited is stored for Albers first";
+  EXPECT_EQ(person[2]["PATNR"], "4712");
+  EXPECT_EQ(person[2]["NACHNAME"], QStringLiteral("Müller"));
+  EXPECT_EQ(person[2]["ORT"], QStringLiteral("Köln"));
+  EXPECT_EQ(lies("cmddat1.fct").size(), 3u);
+  EXPECT_EQ(lies("cmddat2.fct").size(), 3u);
+
+  // A tick now is Müller's.
+  const auto befund_vorher = lies("cmddat2.fct");
+  f.mstmenu->setCurrentIndex(1);
+  f.chkmnu[2]->setChecked(true);
+  const auto befund_nachher = lies("cmddat2.fct");
+  EXPECT_EQ(befund_nachher[2]["DATNUMMER"], "3");
+  EXPECT_NE(befund_nachher[2], befund_vorher[2]);
+  EXPECT_EQ(befund_nachher[0], befund_vorher[0]);
+  EXPECT_EQ(befund_nachher[1], befund_vorher[1]);
+
+  // An existing patient, then the new one again: found, nothing stored twice. The window was
+  // put away meanwhile and comes to the front with the patient.
+  f.showMinimized();
+  warte(50);
+  ASSERT_TRUE(f.isMinimized());
+  const QString da = datei("da.ini", patientendatei("200", "Berg", "Bernd"));
+  EXPECT_EQ(zweiter_start(da), 0) << ausgabe.toStdString();
+  EXPECT_TRUE(bis([&] { return !quittung(da).isEmpty(); }));
+  EXPECT_EQ(quittung(da), "READY=1 ERRORLEVEL=0");
+  EXPECT_TRUE(bis([&] { return !f.isMinimized() && f.isActiveWindow(); }));
+  EXPECT_EQ(boxtext(), "Berg, Bernd");
+  EXPECT_EQ(f.txt_nachname->text().trimmed(), "Berg");
+  EXPECT_EQ(lies("person.fct").size(), 3u);
+  const QByteArray vorher = tabellen();
+
+  const QString wieder = datei("wieder.ini", patientendatei("4712", "M\xFCller", "Hans"));
+  EXPECT_EQ(zweiter_start(wieder), 0) << ausgabe.toStdString();
+  EXPECT_TRUE(bis([&] { return !quittung(wieder).isEmpty(); }));
+  EXPECT_EQ(quittung(wieder), "READY=1 ERRORLEVEL=0");
+  EXPECT_EQ(boxtext(), QStringLiteral("Müller, Hans"));
+  EXPECT_TRUE(f.chkmnu[2]->isChecked()) << "Müller's own findings";
+  EXPECT_EQ(tabellen(), vorher);
+  EXPECT_TRUE(boxen.requests().empty());
+}
+
+TEST_F(LaufendeKopie, AModalDialogFirstClosesThenThePatientIsTakenOver) {
+  ASSERT_TRUE(Main(0));
+  QDialog dialog(fhauptform);
+  dialog.setModal(true);
+  dialog.show();
+  ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+
+  const QString neu = datei("neu.ini", patientendatei("4712", "M\xFCller", "Hans"));
+  EXPECT_EQ(zweiter_start(neu), 0) << ausgabe.toStdString();
+  warte(600);
+  EXPECT_EQ(quittung(neu), "") << "nothing taken over behind the dialog";
+  EXPECT_EQ(boxtext(), "Albers, Anna");
+  EXPECT_EQ(lies("person.fct").size(), 2u);
+
+  dialog.accept();
+  EXPECT_TRUE(bis([&] { return !quittung(neu).isEmpty(); }));
+  EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=0");
+  EXPECT_EQ(boxtext(), QStringLiteral("Müller, Hans"));
+  EXPECT_EQ(lies("person.fct").size(), 3u);
+}
+
+TEST_F(LaufendeKopie, TablesLockedElsewhereTheUserIsToldAndThePracticeProgramToo) {
+  Sperrhalter andere_kopie(datenordner() + "sem.fct");
+  ASSERT_TRUE(andere_kopie.haelt());
+  boxen.answer(platform::MsgResult::OK);  // the lock message of the start-up
+  ASSERT_TRUE(Main(0));
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  const QByteArray vorher = tabellen();
+
+  boxen.answer(platform::MsgResult::OK);
+  const QString neu = datei("neu.ini", patientendatei("4712", "M\xFCller", "Hans"));
+  EXPECT_EQ(zweiter_start(neu), 0) << ausgabe.toStdString();
+  EXPECT_TRUE(bis([&] { return !quittung(neu).isEmpty(); }));
+  EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=1");
+  EXPECT_EQ(tabellen(), vorher);
+  EXPECT_EQ(boxtext(), "Albers, Anna");
+  EXPECT_EQ(fhauptform->txt_nachname->text().trimmed(), "Albers");
+  ASSERT_EQ(boxen.requests().size(), 2u);
+  EXPECT_EQ(boxen.requests()[1].text,
+            QStringLiteral("Die Datenbanken sind gesperrt, deshalb kann der übergebene Patient "
+                           "Müller, Hans (Nr. 4712) nicht übernommen werden."));
+
+  // A patient who is there needs no write.
+  const QString da = datei("da.ini", patientendatei("200", "Berg", "Bernd"));
+  EXPECT_EQ(zweiter_start(da), 0) << ausgabe.toStdString();
+  EXPECT_TRUE(bis([&] { return !quittung(da).isEmpty(); }));
+  EXPECT_EQ(quittung(da), "READY=1 ERRORLEVEL=0");
+  EXPECT_EQ(boxtext(), "Berg, Bernd");
+  EXPECT_EQ(tabellen(), vorher);
+  EXPECT_EQ(boxen.requests().size(), 2u);
+}
+
+// A copy holds the instance lock but takes nothing (hung, or one without the hand-over): this
+// start says which patient was not taken over, acknowledges so and ends without a window.
+TEST_F(LaufendeKopie, NoCopyAnswersTheUserAndThePracticeProgramAreTold) {
+  Sperrhalter haengende_kopie(platform::instanceLockPath());
+  ASSERT_TRUE(haengende_kopie.haelt());
+  const QString neu = datei("neu.ini", patientendatei("4712", "M\xFCller", "Hans"));
+  setze_kommandozeile(QStringList{neu});
+  const QByteArray vorher = tabellen();
+  boxen.answer(platform::MsgResult::OK);
+
+  EXPECT_FALSE(Main(0));
+
+  EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=1");
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  EXPECT_EQ(boxen.requests()[0].text,
+            QStringLiteral("Das bereits gestartete Programm antwortet nicht, deshalb kann der "
+                           "übergebene Patient Müller, Hans (Nr. 4712) nicht übernommen werden."));
+  EXPECT_TRUE(fhauptform == nullptr || !fhauptform->isVisible());
+  EXPECT_EQ(tabellen(), vorher);
+}
+
+}  // namespace

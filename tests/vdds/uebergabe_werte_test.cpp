@@ -1,0 +1,130 @@
+// What a handed-over patient file may bring that must not reach the tables as it stands: a
+// PATID longer than PATNR, whose first characters another patient's number shares, and
+// characters no table reader can decode.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "datastore/DB_Interface.h"
+#include "fixtures/dateien.h"
+#include "fixtures/gui_harness.h"
+#include "vdds/vdds_import.h"
+#include "vdds/vdds_ini.h"
+
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+const QString P = QStringLiteral("PERSON");
+
+class UebergabeWerte : public GuiHarness {
+ protected:
+  void SetUp() override {
+    GuiHarness::SetUp();
+    vdds_ini = cIniFile();
+    Satz albers = satz("1", "Albers", "Anna");
+    albers.patnr = "100";
+    schreibeTabellen({albers});
+    oeffneTabellen();
+  }
+  void TearDown() override {
+    setze_kommandozeile(std::nullopt);
+    vdds_ini = cIniFile();
+    GuiHarness::TearDown();
+  }
+
+  // The start-up's hand-over of this patient file; the patient-box text it gives.
+  QString uebergib(const QByteArray& inhalt) {
+    datei = programmordner() + "/../pat.ini";
+    EXPECT_TRUE(schreibe_dateiinhalt(datei, inhalt));
+    vdds_ini = cIniFile();
+    setze_kommandozeile(QStringList{datei});
+    QString uebergabe = "vorher";
+    pruefe_kommandozeile(uebergabe);
+    return uebergabe;
+  }
+  QString errorlevel() const {
+    cIniFile ini;
+    ini.setPath(datei);
+    ini.setSection("Patient");
+    ini.setKey("ERRORLEVEL");
+    return ini.Value();
+  }
+  QByteArray tabellen() const {
+    return bytes("person.fct") + bytes("cmddat1.fct") + bytes("cmddat2.fct");
+  }
+
+  QString datei;
+};
+
+QByteArray patient(const QByteArray& patid, const QByteArray& nachname,
+                   const QByteArray& vorname) {
+  return "[Patient]\r\nPATID=" + patid + "\r\nLASTNAME=" + nachname + "\r\nFIRSTNAME=" + vorname +
+         "\r\nSEX=M\r\n";
+}
+
+TEST_F(UebergabeWerte, ACutPatidNeverStandsForAnotherPatient) {
+  DB_Interface& db = datenbank();
+  ASSERT_LT(db.tabelle(P)->FieldLength(db.tabelle(P)->feldnummer("PATNR")), 25);
+  EXPECT_EQ(uebergib(patient("ABCDEFGHIJKLMNOPQRSTUVWXY", "Lang", "Lars")), "Lang, Lars");
+  EXPECT_EQ(errorlevel(), "0");
+  ASSERT_EQ(lies("person.fct").size(), 2u);
+  const QByteArray vorher = tabellen();
+
+  // Another patient whose number begins alike: not opened as Lang, the user is told.
+  db.erster_satz(P);
+  boxen.answer(platform::MsgResult::OK);
+  EXPECT_EQ(uebergib(patient("ABCDEFGHIJKLMNOPQRSTZZZZZ", "Anders", "Anna")), "");
+  EXPECT_EQ(errorlevel(), "1");
+  EXPECT_EQ(tabellen(), vorher);
+  EXPECT_EQ(db.hole_datum(P, "Nachname"), "Albers") << "the tables stay where they stood";
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  const QString text = boxen.requests()[0].text;
+  EXPECT_TRUE(text.contains("ABCDEFGHIJKLMNOPQRSTZZZZZ")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Lang, Lars")) << text.toStdString();
+  EXPECT_TRUE(text.contains("Anders, Anna (Nr. ABCDEFGHIJKLMNOPQRSTZZZZZ)"))
+      << text.toStdString();
+  EXPECT_EQ(boxen.requests()[0].icon, platform::MsgIcon::Exclamation);
+
+  // Lang again, and a number within the field's width whose names differ (the data of a
+  // patient who is there are not updated from the file): both found without a word.
+  EXPECT_EQ(uebergib(patient("ABCDEFGHIJKLMNOPQRSTUVWXY", "Lang", "Lars")), "Lang, Lars");
+  EXPECT_EQ(errorlevel(), "0");
+  EXPECT_EQ(uebergib(patient("100", "Albers-Neu", "Anna")), "Albers, Anna");
+  EXPECT_EQ(errorlevel(), "0");
+  EXPECT_EQ(tabellen(), vorher);
+  EXPECT_EQ(boxen.requests().size(), 1u);
+}
+
+TEST_F(UebergabeWerte, ControlCharactersAndUndefinedBytesAreStoredAsBlanks) {
+  const QByteArray datei_inhalt =
+      "[Patient]\r\nPATID=12\x01" "34\r\nLASTNAME=M\x81ller\x7F" "x\r\n"
+      "FIRSTNAME=\x8DHa\x8Fns\x90\r\nTITLE=Dr.\x9D\r\nSTREET=Haupt\tstra\xDF" "e 5\x1B\r\n"
+      "CITY=K\xF6ln\x02\r\nZIP=506\x03" "67\r\nSEX=M\r\n";
+  EXPECT_EQ(uebergib(datei_inhalt), "M ller x, Ha ns");
+  EXPECT_EQ(errorlevel(), "0");
+
+  // Strict Windows-1252, as another program reads the table.
+  const QJsonArray person = dbfread_saetze(datenordner() + "person.fct");
+  ASSERT_EQ(person.size(), 2);
+  const QJsonObject neu = person[1].toObject();
+  EXPECT_EQ(neu["PATNR"].toString(), "12 34");
+  EXPECT_EQ(neu["NACHNAME"].toString(), "M ller x");
+  EXPECT_EQ(neu["VORNAME"].toString(), "Ha ns");
+  EXPECT_EQ(neu["GEEHRTER"].toString(), "Dr.");
+  EXPECT_EQ(neu["STRASSE"].toString(), QStringLiteral("Haupt straße 5"));
+  EXPECT_EQ(neu["ORT"].toString(), QStringLiteral("Köln"));
+  EXPECT_EQ(neu["PLZ"].toString(), "506 67");
+
+  // The number as stored finds the patient again.
+  const QByteArray vorher = tabellen();
+  EXPECT_EQ(uebergib(datei_inhalt), "M ller x, Ha ns");
+  EXPECT_EQ(tabellen(), vorher);
+}
+
+}  // namespace
