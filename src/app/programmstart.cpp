@@ -74,7 +74,10 @@ bool Main(int splash_wartezeit_ms) {
   schritt([&] { warte_auf_splash(splash_wartezeit_ms); });
 
   meldetext(QStringLiteral("Datenort"));
-  schritt([] { initialisiere_work_together(); });
+  bool datenort_steht = true;
+  schritt([&] { datenort_steht = initialisiere_work_together(); });
+  // The user chose to end rather than work in another data folder.
+  if (!datenort_steht) return false;
   // The conversion of older data may hold the lock already.
   schritt([] { nimm_sperre_des_datenordners(true); });
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <cerrno>
 
@@ -156,11 +157,15 @@ QString basisordner(QString ordner) {
 }
 }  // namespace
 
-QString hole_eigene_dateien() {
+QString hole_eigene_dateien(QString* zeigerordner_ohne_tabellen) {
   QString ergebnis;
   schritt(label("Function hole_eigene_dateien"), [&] {
     QString x;
-    if (!hole_dbpfad_datei(x)) x = programmordner();
+    if (!hole_dbpfad_datei(x)) {
+      // A value was read, but its folder holds no tables (a share not mounted, say).
+      if (!x.isEmpty() && zeigerordner_ohne_tabellen) *zeigerordner_ohne_tabellen = x;
+      x = programmordner();
+    }
     ergebnis = basisordner(x);
   });
   return ergebnis;
@@ -250,10 +255,32 @@ void komplettiere_datenbanken() {
   }
 }
 
-void initialisiere_work_together() {
+namespace {
+bool gleicher_ordner(const QString& a, const QString& b) {
+  return QDir::cleanPath(a) == QDir::cleanPath(b);
+}
+
+// Asks whether to go on with ordner; "Nein", the default, ends the program instead, so that
+// nothing is typed into tables that are not the practice's.
+bool mit_ordner_weiter(const QString& l, const QString& anlass, const QString& ordner) {
+  platform::MsgResult antwort = platform::MsgResult::No;
+  schritt(l, [&] {
+    const QString nl = QStringLiteral("\r\n");
+    antwort = platform::msgBox(
+        anlass + nl + nl + QStringLiteral("Mit dem Datenordner") + nl + ordner + nl +
+            QStringLiteral("weiterarbeiten? \"Nein\" beendet das Programm."),
+        platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation, platform::appTitle(), 2);
+  });
+  return antwort == platform::MsgResult::Yes;
+}
+}  // namespace
+
+bool initialisiere_work_together() {
   const QString l = label("Sub initialisiere_work_together");
   const QString datenordner = kOrdner + QLatin1Char('/');
+  const QString nl = QStringLiteral("\r\n");
   QString base;
+  QString zeigerordner_ohne_tabellen;
 
   schritt(l, [] { meldetext(QStringLiteral("init_work_together")); });
   schritt(l, [] {
@@ -261,7 +288,7 @@ void initialisiere_work_together() {
   });
   schritt(l, [] { meldetext(QStringLiteral("Erstelle_Datenverzeichnis")); });
   schritt(l, [&] {
-    QString eigene = hole_eigene_dateien();
+    QString eigene = hole_eigene_dateien(&zeigerordner_ohne_tabellen);
     base = pathcomplete(eigene).trimmed();
     meldetext(QStringLiteral("Verzeichnis Eigene Dateien ") + base);
   });
@@ -273,6 +300,20 @@ void initialisiere_work_together() {
     const QString voll = pathcomplete(base);
     meldetext(QStringLiteral("Pfad zu prüfen:") + voll + datenordner);
   });
+  // The pointer leads elsewhere than where the data would now go: the user decides before
+  // anything is created.
+  if (!zeigerordner_ohne_tabellen.isEmpty() &&
+      !gleicher_ordner(base + datenordner, datenordner_fuer_zeiger(zeigerordner_ohne_tabellen))) {
+    const QString anlass =
+        QStringLiteral("Der Datenordner") + nl + zeigerordner_ohne_tabellen + nl +
+        QStringLiteral("aus der Datei ") + programmordner() + kZeiger +
+        QStringLiteral(" ist nicht erreichbar: Dort liegt keine person.fct (ist das "
+                       "Netzlaufwerk verbunden?).");
+    if (!mit_ordner_weiter(l, anlass, base + datenordner)) {
+      programm_abbrechen();
+      return false;
+    }
+  }
   schritt(l, [&] {
     if (dateivorhanden(base + datenordner)) return;
     meldetext(QStringLiteral("nicht da"));
@@ -283,13 +324,23 @@ void initialisiere_work_together() {
   bool angelegt = true;
   schritt(l, [&] { angelegt = dateivorhanden(base + datenordner); });
   if (!angelegt) {
+    QString eigener_base = base;
     bool nichts_gefunden = true;
     schritt(l, [&] { base = suche_hook() ? suche_hook()() : QString(QLatin1String("")); });
     schritt(l, [&] { meldetext(QStringLiteral("Pfad redigiert Morvask_patientendaten ") + base); });
-    schritt(l, [&] {
-      nichts_gefunden = base.trimmed().isEmpty();
-      dbpfad = pathcomplete(base);
-    });
+    const QString nicht_anlegbar = pathcomplete(eigener_base) + datenordner;
+    schritt(l, [&] { nichts_gefunden = base.trimmed().isEmpty(); });
+    // Another installation's data: used only when the user agrees.
+    if (!nichts_gefunden &&
+        !mit_ordner_weiter(l,
+                           QStringLiteral("Der Datenordner") + nl + nicht_anlegbar + nl +
+                               QStringLiteral("kann nicht angelegt werden. Gefunden wurde "
+                                              "der Datenordner einer anderen Installation."),
+                           pathcomplete(base))) {
+      programm_abbrechen();
+      return false;
+    }
+    schritt(l, [&] { dbpfad = pathcomplete(base); });
     if (nichts_gefunden) {
       schritt(l, [&] {
         base = erste_hook() ? erste_hook()() : QStringLiteral("/");
@@ -311,7 +362,7 @@ void initialisiere_work_together() {
     if (!konvertieren) return;
     meldetext(QStringLiteral("Konvertierung angefordert"));
   });
-  if (!konvertieren) return;
+  if (!konvertieren) return true;
   // The conversion writes into the shared tables, so only as the holder of their lock. While
   // another copy holds it, nothing is converted and the marker stays for a later start.
   bool gesperrt = true;
@@ -325,7 +376,7 @@ void initialisiere_work_together() {
           platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
           QStringLiteral("Datenbanken konvertieren"));
     });
-    return;
+    return true;
   }
   schritt(l, [] {
     if (konvertierung()) konvertierung()();
@@ -334,4 +385,5 @@ void initialisiere_work_together() {
     const QString marke = programmordner() + QStringLiteral("firsttime.ini");
     if (::unlink(QFile::encodeName(marke).constData()) != 0) platform::throwErrno(marke);
   });
+  return true;
 }

@@ -9,8 +9,11 @@
 
 // The whole start-up step: data folder, pointer file, table files from their templates, this
 // program's entry for its siblings, and the conversion of older data when "firsttime.ini"
-// asks for it. Leaves dbpfad set.
-void initialisiere_work_together();
+// asks for it. Leaves dbpfad set. Before it falls back from a pointer whose folder holds no
+// "person.fct", or adopts a data folder the drive search found, it asks the user; when the
+// user chooses to end, it creates nothing, ends the program (programm_abbrechen) and returns
+// false (reached only when the end of the program is hooked, as in tests).
+bool initialisiere_work_together();
 
 // Reads the pointer file's one value into pfad and completes it; true when pfad holds
 // "person.fct". A missing or unreadable pointer file leaves pfad unchanged.
@@ -22,8 +25,10 @@ bool hole_dbpfad_datei(QString& pfad);
 bool lies_zeigerwert(const QByteArray& daten, QString& wert);
 // Writes dbpfad as the pointer file's one quoted line, unless the pointer file exists.
 void schreibe_dbpfad_datei();
-// The base folder: the parent of the pointer's folder, else of the program folder.
-QString hole_eigene_dateien();
+// The base folder: the parent of the pointer's folder, else of the program folder. When the
+// pointer file names a folder that holds no "person.fct", that folder goes to
+// zeigerordner_ohne_tabellen (when given).
+QString hole_eigene_dateien(QString* zeigerordner_ohne_tabellen = nullptr);
 // The data folder (with "/") that a start uses when the pointer file names ordner and ordner
 // holds "person.fct": "Morvask_Patientendaten" in ordner's parent, so ordner itself only when
 // it bears that name.

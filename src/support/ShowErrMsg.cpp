@@ -74,9 +74,11 @@ bool schreibe_kopf(QString* fehler) {
       nl;
   const QByteArray bytes = platform::toCp1252(kopf);
   // NewOnly: a log that appeared meanwhile is never truncated.
-  bool ok = f.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered) &&
-            f.write(bytes) == bytes.size();
+  const bool angelegt = f.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
+  const bool ok = angelegt && f.write(bytes) == bytes.size() && f.flush();
   if (!ok && fehler) *fehler = f.fileName() + QStringLiteral(": ") + f.errorString();
+  // A log without its header (a full disk) is not left behind: the next error creates it anew.
+  if (!ok && angelegt) f.remove();
   return ok;
 }
 
@@ -106,10 +108,12 @@ QString bearbeite(int32_t nummer, const QString& text, const QString& label, boo
                           QStringLiteral("Errors"), QString::number(nummer), QString());
   });
   QString notiz;
+  bool ohne_kopf = false;
   versuche([&] {
     if (QFileInfo::exists(programmordner() + QStringLiteral("Errorlog.txt"))) return;
     QString grund;
-    if (!schreibe_kopf(&grund)) notiz = protokollnotiz(grund);
+    ohne_kopf = !schreibe_kopf(&grund);
+    if (ohne_kopf) notiz = protokollnotiz(grund);
   });
   QString details;
   versuche([&] {
@@ -117,7 +121,8 @@ QString bearbeite(int32_t nummer, const QString& text, const QString& label, boo
                                     aktueller.quelle, label, platform::clock().now());
   });
   if (ist_information(nummer)) information = true;
-  if (!information) {
+  // Without its header the log stays absent rather than start with a details block.
+  if (!information && !ohne_kopf) {
     versuche([&] {
       QString grund;
       if (!frmError::WritetoLog(details, &grund) && notiz.isEmpty())

@@ -128,8 +128,10 @@ TEST_F(DatenortTest, Zeigerzustaende) {
        nullptr,
        false,
        nullptr},
-      {"Zeiger ohne person.fct",
-       "\"%R/leer/\"\r\n",
+      // A pointer that names the default data folder itself asks nothing when its tables are
+      // gone: the templates come back there.
+      {"Zeiger auf leeren Standardordner",
+       "\"%R/inst/Morvask_Patientendaten/\"\r\n",
        {},
        "/inst/Morvask_Patientendaten/",
        nullptr,
@@ -323,7 +325,10 @@ TEST_F(DatenortTest, OrdnerNichtAnlegbarFaelltAufSucheZurueck) {
   setze_laufwerkssuche([&] { return R + "/gefunden/Morvask_Patientendaten/"; },
                        [] { return QStringLiteral("/darf-nicht"); });
   erwarte_fehler();
+  ScriptedMessageBoxes boxen;
+  boxen.answer(platform::MsgResult::Yes);  // use the folder found
   initialisiere_work_together();
+  EXPECT_EQ(boxen.requests().size(), 1u);
   EXPECT_EQ(labels, QStringList{"Error in y_work_together: Sub MakeDIR"});
   EXPECT_EQ(dbpfad, R + "/gefunden/Morvask_Patientendaten/");
   EXPECT_TRUE(QFileInfo(dbpfad + "cmddat1.fct").isFile());

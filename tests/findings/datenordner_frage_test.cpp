@@ -1,0 +1,154 @@
+// The real start-up when the data folder it would normally use is not the practice's: the
+// pointer file names a folder without tables, or the data folder cannot be created and the
+// drive search finds another installation's. The user is asked; "Nein" ends the program with
+// nothing created.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QPushButton>
+
+#include "app/programmstart.h"
+#include "datastore/dbpfad.h"
+#include "datastore/semaphore.h"
+#include "fixtures/start_harness.h"
+#include "mainwindow/form/frmHaupt.h"
+#include "platform/drives.h"
+#include "support/frmError.h"
+
+namespace {
+
+using platform::MsgResult;
+
+class DatenordnerFrage : public StartHarness {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StartHarness::SetUp());
+    schreibeTabellen(programmordner() + "/", {}, {}, {});  // empty templates
+    ASSERT_TRUE(QDir(datenordner()).removeRecursively());
+    wineprefix = qgetenv("WINEPREFIX");
+    qputenv("WINEPREFIX", QFile::encodeName(wurzel() + "/keine_wine"));
+  }
+  void TearDown() override {
+    qputenv("WINEPREFIX", wineprefix);
+    if (wineprefix.isNull()) qunsetenv("WINEPREFIX");
+    StartHarness::TearDown();
+  }
+
+  QString wurzel() const { return QDir::cleanPath(programmordner() + "/.."); }
+  QString zeiger() const { return programmordner() + "/dbpfad.ini"; }
+  // Every file and folder below the root, one a line, to see what a start left behind.
+  std::string bestand() const {
+    QStringList liste;
+    QDirIterator it(wurzel(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) liste << it.next().mid(wurzel().size());
+    liste.sort();
+    return liste.join('\n').toStdString();
+  }
+  static QByteArray inhalt(const QString& datei) {
+    QFile f(datei);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(fehlt)");
+  }
+  static void schreibe(const QString& datei, const QByteArray& bytes) {
+    QFile f(datei);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  // The one question of the start (message boxes from the index ab on): its text names both
+  // folders, "Nein" is the default.
+  void pruefe_frage(size_t ab, const QString& fehlt, const QString& ersatz) {
+    ASSERT_EQ(boxen.requests().size(), ab + 1);
+    const auto& frage = boxen.requests()[ab];
+    EXPECT_TRUE(frage.text.contains("\r\n" + fehlt + "\r\n")) << frage.text.toStdString();
+    EXPECT_TRUE(frage.text.contains("\r\n" + ersatz + "\r\n")) << frage.text.toStdString();
+    EXPECT_TRUE(frage.text.endsWith("\"Nein\" beendet das Programm.")) << frage.text.toStdString();
+    EXPECT_EQ(frage.buttons, platform::MsgButtons::YesNo);
+    EXPECT_EQ(frage.defaultButton, 2);
+    EXPECT_EQ(frage.title, "Trelvano");
+  }
+
+  QByteArray wineprefix;
+};
+
+// The pointer names a share that is not mounted.
+TEST_F(DatenordnerFrage, ZeigerAufFehlendenOrdner) {
+  const QString share = wurzel() + "/share/Morvask_Patientendaten/";
+  const QByteArray zeile = "\"" + QFile::encodeName(share) + "\"\r\n";
+  for (MsgResult antwort : {MsgResult::No, MsgResult::Yes}) {
+    SCOPED_TRACE(antwort == MsgResult::No ? "Nein" : "Ja");
+    ASSERT_TRUE(QDir(datenordner()).removeRecursively());
+    schreibe(zeiger(), zeile);
+    const std::string vorher = bestand();
+    const size_t ab = boxen.requests().size();
+    boxen.answer(antwort);
+    abgebrochen = 0;
+
+    const bool laeuft = Main(0);
+
+    pruefe_frage(ab, share, datenordner());
+    EXPECT_EQ(inhalt(zeiger()), zeile) << "the pointer is kept for the next start";
+    if (antwort == MsgResult::No) {
+      EXPECT_FALSE(laeuft);
+      EXPECT_EQ(abgebrochen, 1);
+      EXPECT_EQ(bestand(), vorher) << "nothing created";
+      EXPECT_FALSE(fhauptform->isVisible());
+    } else {
+      EXPECT_TRUE(laeuft);
+      EXPECT_EQ(abgebrochen, 0);
+      EXPECT_EQ(dbpfad, datenordner());
+      for (const char* datei : {"person.fct", "cmddat1.fct", "cmddat2.fct", "sem.fct"})
+        EXPECT_TRUE(QFile::exists(datenordner() + datei)) << datei;
+      EXPECT_TRUE(fhauptform->isVisible());
+    }
+    zerstoere_hauptform();
+    warte();
+    loesche_semaphore();
+  }
+}
+
+// The data folder beside the program cannot be created (a file of its name is in the way);
+// the drive search finds another installation's data folder.
+TEST_F(DatenordnerFrage, GefundenerOrdnerEinerAnderenInstallation) {
+  schreibe(wurzel() + "/Morvask_Patientendaten", "im Weg");
+  const QString fremd = wurzel() + "/platte/alt/Morvask_Patientendaten/";
+  ASSERT_TRUE(QDir().mkpath(fremd));
+  schreibeTabellen(fremd, {satz("1", "Fremd", "Frieda")}, {satz("1", "Fremd", "Frieda")},
+                   {satz("1", "Fremd", "Frieda")});
+  platform::FixedDriveList laufwerke(
+      {{wurzel() + "/platte", platform::DriveType::Fixed, true}});
+  for (MsgResult antwort : {MsgResult::No, MsgResult::Yes}) {
+    SCOPED_TRACE(antwort == MsgResult::No ? "Nein" : "Ja");
+    const std::string vorher = bestand();
+    const size_t ab = boxen.requests().size();
+    boxen.answer(antwort);
+    abgebrochen = 0;
+    dialoge.then([](QDialog& d) {  // the failed creation is reported (and logged) first
+      auto* f = qobject_cast<frmError*>(&d);
+      ASSERT_NE(f, nullptr);
+      f->cmdOK->click();
+    });
+
+    const bool laeuft = Main(0);
+
+    pruefe_frage(ab, datenordner(), fremd);
+    if (antwort == MsgResult::No) {
+      EXPECT_FALSE(laeuft);
+      EXPECT_EQ(abgebrochen, 1);
+      ASSERT_TRUE(QFile::remove(programmordner() + "/Errorlog.txt"));
+      EXPECT_EQ(bestand(), vorher) << "neither a lock nor a pointer file";
+    } else {
+      EXPECT_TRUE(laeuft);
+      EXPECT_EQ(dbpfad, fremd);
+      EXPECT_TRUE(QFile::exists(fremd + "sem.fct"));
+      EXPECT_EQ(inhalt(zeiger()), "\"" + QFile::encodeName(fremd) + "\"\r\n");
+      EXPECT_EQ(fhauptform->cbopatienten->currentText(), "Fremd, Frieda");
+    }
+    zerstoere_hauptform();
+    warte();
+    loesche_semaphore();
+  }
+}
+
+}  // namespace
