@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringView>
+#include <QtEndian>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,7 +17,13 @@
 namespace platform {
 namespace {
 
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+// What Windows trims around names and values: blanks, TAB to CR, and the DOS end-of-file mark.
+bool isBlank(QChar c) {
+  const char16_t u = c.unicode();
+  return u == u' ' || (u >= 0x09 && u <= 0x0D) || u == 0x1A;
+}
+
+bool isLineBreak(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
 
 QStringView trimmedView(QStringView v) {
   while (!v.isEmpty() && isBlank(v.front())) v = v.mid(1);
@@ -35,14 +42,36 @@ bool sameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsens
 struct Line {
   enum Kind { Blank, Section, Comment, Key, Other };
   qsizetype start = 0;  // first character
-  qsizetype end = 0;    // end of the text, before CR LF or LF
+  qsizetype end = 0;    // end of the text, before its line end (CR LF, CR CR LF, LF, CR, LF CR)
   qsizetype next = 0;   // start of the next line
   Kind kind = Blank;
-  QStringView name;            // section or key name, trimmed
+  QStringView name;            // section or key name, trimmed and ended at a NUL
   qsizetype afterEquals = 0;   // key: the character after the first "="
   qsizetype valueStart = 0;    // key: trimmed value
   qsizetype valueEnd = 0;
 };
+
+// Windows ends a line at CR as well as at LF. One line end is LF, CR LF, CR CR LF, a lone CR,
+// or LF CR as some writers put it; a CR before a line's own LF ends no line.
+qsizetype lineEndAfter(const QChar* c, qsizetype pos, qsizetype n) {
+  if (pos >= n) return n;
+  if (c[pos] == QLatin1Char('\n')) {
+    ++pos;
+    if (pos < n && c[pos] == QLatin1Char('\r') && !(pos + 1 < n && c[pos + 1] == QLatin1Char('\n')))
+      ++pos;
+    return pos;
+  }
+  qsizetype q = pos;
+  while (q < n && c[q] == QLatin1Char('\r')) ++q;
+  if (q < n && c[q] == QLatin1Char('\n')) return q + 1;
+  return pos + 1;
+}
+
+// A name or value read through the classic calls ends at its first NUL.
+QStringView cut(QStringView v) {
+  const qsizetype nul = v.indexOf(QChar(0));
+  return nul < 0 ? v : v.left(nul);
+}
 
 struct Section {
   QStringView name;
@@ -63,14 +92,9 @@ Parsed parse(const QString& text) {
   while (pos < n) {
     Line l;
     l.start = pos;
-    const qsizetype lf = text.indexOf(QLatin1Char('\n'), pos);
-    if (lf < 0) {
-      l.end = l.next = n;
-    } else {
-      l.end = lf;
-      l.next = lf + 1;
-      if (l.end > pos && c[l.end - 1] == QLatin1Char('\r')) --l.end;
-    }
+    l.end = pos;
+    while (l.end < n && !isLineBreak(c[l.end])) ++l.end;
+    l.next = lineEndAfter(c, l.end, n);
     qsizetype s = l.start;
     while (s < l.end && isBlank(c[s])) ++s;
     if (s == l.end) {
@@ -84,7 +108,7 @@ Parsed parse(const QString& text) {
           break;
         }
       }
-      l.name = trimmedView(QStringView(c + s + 1, close - s - 1));
+      l.name = cut(trimmedView(QStringView(c + s + 1, close - s - 1)));
     } else if (c[s] == QLatin1Char(';')) {
       l.kind = Line::Comment;
     } else {
@@ -93,7 +117,7 @@ Parsed parse(const QString& text) {
         l.kind = Line::Other;
       } else {
         l.kind = Line::Key;
-        l.name = trimmedView(QStringView(c + s, eq - s));
+        l.name = cut(trimmedView(QStringView(c + s, eq - s)));
         l.afterEquals = eq + 1;
         l.valueStart = eq + 1;
         while (l.valueStart < l.end && isBlank(c[l.valueStart])) ++l.valueStart;
@@ -160,8 +184,97 @@ bool writeAt(int fd, const char* data, qsizetype size, off_t offset) {
   return true;
 }
 
+// Windows reads a profile file as UTF-8 or UTF-16 when it begins with that byte-order mark,
+// else in the ANSI code page; it writes it back in the same form.
+enum class Encoding { Ansi, Utf8, Utf16LE, Utf16BE };
+
+Encoding encodingOf(const QByteArray& bytes) {
+  if (bytes.startsWith("\xEF\xBB\xBF")) return Encoding::Utf8;
+  if (bytes.startsWith("\xFF\xFE")) return Encoding::Utf16LE;
+  if (bytes.startsWith("\xFE\xFF")) return Encoding::Utf16BE;
+  return Encoding::Ansi;
+}
+
+// The text after the byte-order mark.
+QString decode(const QByteArray& bytes, Encoding e) {
+  switch (e) {
+    case Encoding::Ansi:
+      return fromCp1252(bytes);
+    case Encoding::Utf8:
+      return QString::fromUtf8(bytes.mid(3));
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE: {
+      const qsizetype n = (bytes.size() - 2) / 2;
+      QString text(n, Qt::Uninitialized);
+      const auto* b = reinterpret_cast<const uchar*>(bytes.constData()) + 2;
+      for (qsizetype i = 0; i < n; ++i)
+        text[i] = QChar(e == Encoding::Utf16LE ? qFromLittleEndian<quint16>(b + 2 * i)
+                                               : qFromBigEndian<quint16>(b + 2 * i));
+      return text;
+    }
+  }
+  return QString();
+}
+
+QByteArray encode(const QString& text, Encoding e) {
+  switch (e) {
+    case Encoding::Ansi:
+      return toCp1252(text);
+    case Encoding::Utf8:
+      return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE: {
+      QByteArray out(2 + 2 * text.size(), Qt::Uninitialized);
+      auto* b = reinterpret_cast<uchar*>(out.data());
+      b[0] = e == Encoding::Utf16LE ? 0xFF : 0xFE;
+      b[1] = e == Encoding::Utf16LE ? 0xFE : 0xFF;
+      for (qsizetype i = 0; i < text.size(); ++i) {
+        if (e == Encoding::Utf16LE)
+          qToLittleEndian<quint16>(text[i].unicode(), b + 2 + 2 * i);
+        else
+          qToBigEndian<quint16>(text[i].unicode(), b + 2 + 2 * i);
+      }
+      return out;
+    }
+  }
+  return QByteArray();
+}
+
+// What the ANSI call hands out of a text read from a Unicode file: the Windows-1252 character
+// where there is one, the bare letter for the accented and stroked letters of the European
+// alphabets as Windows picks it, else "?".
+QString ansi(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+        QChar::isLowSurrogate(text[i + 1].unicode())) {
+      ++i;
+      out += QLatin1Char('?');
+      continue;
+    }
+    if (cp1252Byte(c) >= 0) {
+      out += QChar(c);
+      continue;
+    }
+    QChar fit = QLatin1Char('?');
+    static const QString stroked = QStringLiteral("\u0110\u00D0\u0111d\u0126H\u0127h\u0131i"
+                                                  "\u0141L\u0142l\u0166T\u0167t");
+    const qsizetype k = stroked.indexOf(QChar(c));
+    if (k >= 0 && k % 2 == 0) {
+      fit = stroked[k + 1];
+    } else if (c >= 0x100 && c < 0x180) {
+      const QString base = QString(QChar(c)).normalized(QString::NormalizationForm_D);
+      if (base.size() > 1 && cp1252Byte(base[0].unicode()) >= 0) fit = base[0];
+    }
+    out += fit;
+  }
+  return out;
+}
+
 // Reads a regular file; false when there is none or it cannot be read.
-bool readFile(const QString& path, QString& text) {
+bool readFile(const QString& path, QString& text, Encoding& encoding) {
   if (path.isEmpty()) return false;
   const int fd = openFile(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -169,7 +282,10 @@ bool readFile(const QString& path, QString& text) {
   QByteArray bytes;
   const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && readAll(fd, bytes);
   ::close(fd);
-  if (ok) text = fromCp1252(bytes);
+  if (ok) {
+    encoding = encodingOf(bytes);
+    text = decode(bytes, encoding);
+  }
   return ok;
 }
 
@@ -198,10 +314,10 @@ QString lineEndOf(const QString& text, const Line& l) {
 }
 
 // The file's own line end for new lines: that of its first line, CR LF when it has none.
-QString fileLineEnd(const QString& text) {
-  const qsizetype lf = text.indexOf(QLatin1Char('\n'));
-  if (lf > 0 && text[lf - 1] == QLatin1Char('\r')) return QStringLiteral("\r\n");
-  return lf < 0 ? QStringLiteral("\r\n") : QStringLiteral("\n");
+QString fileLineEnd(const QString& text, const Parsed& p) {
+  for (const Line& l : p.lines)
+    if (l.next > l.end) return lineEndOf(text, l);
+  return QStringLiteral("\r\n");
 }
 
 QString deleteSection(const QString& text, const Parsed& p, QStringView section) {
@@ -240,9 +356,9 @@ QString setKey(const QString& text, const Parsed& p, const QString& section, con
   const QString pair = key + QLatin1Char('=') + value;
   const Section* s = findSection(p, section);
   if (!s) {
-    const QString eol = fileLineEnd(text);
+    const QString eol = fileLineEnd(text, p);
     QString out = text;
-    if (!out.isEmpty() && !out.endsWith(QLatin1Char('\n'))) out += eol;
+    if (!out.isEmpty() && !isLineBreak(out.back())) out += eol;
     return out + QLatin1Char('[') + section + QLatin1Char(']') + eol + pair + eol;
   }
   if (const Line* l = findKey(p, *s, key)) {
@@ -255,7 +371,7 @@ QString setKey(const QString& text, const Parsed& p, const QString& section, con
     if (p.lines[i].kind != Line::Blank) last = i;
   const Line& l = p.lines[last];
   if (l.next == l.end) {  // the file's last line, without a line break
-    const QString eol = fileLineEnd(text);
+    const QString eol = fileLineEnd(text, p);
     return text.left(l.end) + eol + pair + eol + text.mid(l.end);
   }
   return text.left(l.next) + pair + lineEndOf(text, l) + text.mid(l.next);
@@ -272,7 +388,8 @@ int getPrivateProfileString(const QString& section, const QString& key, const QS
   out.clear();
   if (size <= 0) return 0;
   QString text;
-  const bool found = readFile(resolve(file), text);
+  Encoding encoding = Encoding::Ansi;
+  const bool found = readFile(resolve(file), text, encoding);
   const Parsed p = found ? parse(text) : Parsed();
 
   if (section.isNull() || key.isNull()) {
@@ -284,11 +401,12 @@ int getPrivateProfileString(const QString& section, const QString& key, const QS
       }
     } else if (const Section* s = findSection(p, trimmedView(cString(section)))) {
       for (size_t i = s->header + 1; i < s->end; ++i)
-        if (p.lines[i].kind == Line::Key) {
+        if (p.lines[i].kind == Line::Key && !p.lines[i].name.isEmpty()) {
           list += p.lines[i].name;
           list += QChar(0);
         }
     }
+    if (encoding != Encoding::Ansi) list = ansi(list);
     out = list.size() + 1 <= size ? list : list.left(qMax(0, size - 2));
     return int(out.size());
   }
@@ -297,11 +415,11 @@ int getPrivateProfileString(const QString& section, const QString& key, const QS
   const Section* s = findSection(p, trimmedView(cString(section)));
   const Line* l = s ? findKey(p, *s, trimmedView(cString(key))) : nullptr;
   if (l) {
-    QStringView v = QStringView(text).mid(l->valueStart, l->valueEnd - l->valueStart);
+    QStringView v = cut(QStringView(text).mid(l->valueStart, l->valueEnd - l->valueStart));
     if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) &&
         v.back() == v.front())
       v = v.mid(1, v.size() - 2);
-    value = v.toString();
+    value = encoding == Encoding::Ansi ? v.toString() : ansi(v.toString());
   } else {
     value = cString(def);
     while (value.endsWith(QLatin1Char(' '))) value.chop(1);
@@ -349,8 +467,12 @@ bool writePrivateProfileString(const QString& section, const QString& key, const
   struct stat st;
   QByteArray old;
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && readAll(fd, old);
+  const Encoding encoding = encodingOf(old);
+  const QString text = decode(old, encoding);
+  // A file that would not come back byte for byte (broken UTF-8, half a UTF-16 character) is
+  // left alone rather than damaged.
+  if (ok && encode(text, encoding) != old) ok = false;
   if (ok) {
-    const QString text = fromCp1252(old);
     const Parsed p = parse(text);
     QString now;
     if (key.isNull())
@@ -359,7 +481,7 @@ bool writePrivateProfileString(const QString& section, const QString& key, const
       now = deleteKey(text, p, sec, k);
     else
       now = setKey(text, p, sec, k, v);
-    const QByteArray bytes = toCp1252(now);
+    const QByteArray bytes = encode(now, encoding);
     if (bytes != old) ok = rewriteInPlace(fd, old, bytes);
   }
   if (::close(fd) != 0) ok = false;

@@ -2,14 +2,17 @@
 #include <QString>
 
 // The private-profile (INI file) functions with the Windows semantics that files shared with
-// practice programs rely on. Files are Windows-1252. A null QString stands for the NULL
-// pointer of the classic calls.
+// practice programs rely on. Files are Windows-1252, or UTF-8 or UTF-16 behind their
+// byte-order mark (read out as the ANSI call gives them, written back in their own encoding).
+// A null QString stands for the NULL pointer of the classic calls.
 //
-// Lines end in CR LF (LF alone is accepted). A line whose first non-blank character is "["
-// starts a section; its name runs to the last "]" of the line. ";" lines are comments, lines
-// without "=" are no keys, lines before the first section belong to no section. Section and
-// key names match without regard to case, the first match wins. Names and values are trimmed
-// of blanks and tabs. A file name without a folder means the Windows folder.
+// A line ends at CR, LF, CR LF, CR CR LF or LF CR; new lines take the file's own line end. A
+// line whose first non-blank character is "[" starts a section; its name runs to the last "]"
+// of the line. ";" lines are comments, lines without "=" and lines "=value" are no keys, lines
+// before the first section belong to no section. Section and key names match without regard
+// to case, the first match wins. Names and values are trimmed of blanks, TAB to CR and the DOS
+// end-of-file mark (0x1A), and end at a NUL. A file name without a folder means the Windows
+// folder.
 namespace platform {
 
 // Copies the value of key in section into out, with one pair of enclosing '...' or "..."
@@ -26,8 +29,9 @@ int getPrivateProfileString(const QString& section, const QString& key, const QS
 // key, a null key deletes the section. Only the affected lines change: everything else stays
 // byte for byte, and the file is edited in place (same inode, owner and mode). A new key goes
 // after the last non-blank line of its section, a new section at the end of the file.
-// Returns false when the file cannot be written (no such folder, no permission, disk full),
-// or for a name that could not be read back (a line break in a name; "=" in a key, or a key
+// Returns false when the file cannot be written (no such folder, no permission, disk full, a
+// Unicode file that would not come back byte for byte), or for a name that could not be read
+// back (a line break in a name; "=" in a key, or a key
 // beginning with "[" or ";").
 bool writePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& file);

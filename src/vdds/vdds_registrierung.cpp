@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QStringList>
 #include <cerrno>
@@ -12,6 +14,7 @@
 
 #include "mainwindow/form/frmHaupt.h"
 #include "platform/app.h"
+#include "platform/cp1252.h"
 #include "platform/fileops.h"
 #include "platform/messagebox.h"
 #include "platform/profile.h"
@@ -105,9 +108,91 @@ bool oeffne_liste(QString& datei, QStringList& schluessel) {
   return true;
 }
 
+// A path as it names a file here: the file itself when it exists, else the cleaned path.
+QString echter_pfad(const QString& pfad) {
+  const QFileInfo info(pfad);
+  const QString echt = info.canonicalFilePath();
+  return echt.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : echt;
+}
+
+// Whether a practice program in the Wine prefix reaches this file by its Windows path: read as
+// the registration file holds it (Windows-1252) and mapped back through the prefix's drive
+// links. A prefix without drive links gets Wine's own at its first start: there the path must
+// be the one that windowsPath gives the executable.
+bool fuehrt_zu(const QString& windowspfad, const QString& programm) {
+  const QString gelesen = platform::fromCp1252(platform::toCp1252(windowspfad));
+  const QString ziel = platform::unixPath(gelesen);
+  if (ziel.isEmpty())
+    return !QFileInfo(platform::winePrefix() + QStringLiteral("/dosdevices")).isDir() &&
+           gelesen.compare(platform::windowsPath(programm), Qt::CaseInsensitive) == 0;
+  return echter_pfad(ziel) == echter_pfad(programm);
+}
+
+// The characters of a file or folder name that a Windows path cannot hold, as the user reads
+// them; a name ending in a dot or blank loses it on Windows.
+QString ungueltige_zeichen(const QString& name) {
+  QStringList zeichen;
+  const auto dazu = [&](const QString& z) {
+    if (!zeichen.contains(z)) zeichen << z;
+  };
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < name.size()) {
+      dazu(name.mid(i, 2));
+      ++i;
+    } else if (c < 0x20 || c == 0x7F) {
+      dazu(QStringLiteral("Steuerzeichen"));
+    } else if (QStringLiteral("<>:\"/\\|?*").contains(QChar(c)) ||
+               platform::cp1252Byte(c) < 0) {
+      dazu(QString(QChar(c)));
+    }
+  }
+  if (name.endsWith(QLatin1Char('.'))) dazu(QStringLiteral("Punkt am Ende"));
+  if (name.endsWith(QLatin1Char(' '))) dazu(QStringLiteral("Leerzeichen am Ende"));
+  return zeichen.join(QLatin1Char(' '));
+}
+
+// Why the practice program could not start this executable by that path; empty when it can.
+QString warum_nicht_startbar(const QString& windowspfad, const QString& programm) {
+  // The names that make up the Windows path, outermost first.
+  QStringList namen;
+  for (QString d = echter_pfad(programm); platform::windowsPath(d).size() > 3;) {
+    namen.prepend(QFileInfo(d).fileName());
+    const QString oben = QFileInfo(d).absolutePath();
+    if (oben == d) break;
+    d = oben;
+  }
+  for (const QString& name : std::as_const(namen)) {
+    const QString zeichen = ungueltige_zeichen(name);
+    if (!zeichen.isEmpty())
+      return QStringLiteral("Der Ordnername \"%1\" enthält Zeichen, die Windows nicht "
+                            "verwenden kann: %2")
+          .arg(name, zeichen);
+  }
+  if (!fuehrt_zu(windowspfad, programm))
+    return QStringLiteral("Der Pfad führt in der Wine-Umgebung nicht zu diesem Programm.");
+  return QString();
+}
+
 }  // namespace
 
-bool trage_in_vdds_ein() {
+bool trage_in_vdds_ein(VddsEintrag* ergebnis) {
+  VddsEintrag leer;
+  VddsEintrag& e = ergebnis ? *ergebnis : leer;
+  e = VddsEintrag();
+  if (!dateivorhanden(registrierungsdatei())) return false;
+  // The practice programs run under Wine: they start us by the drive path their prefix gives
+  // the executable.
+  QString ordner = kurzer_pfadname(platform::programFolder());
+  const QString programm = pathcomplete(ordner) + platform::exeName();
+  const QString importpfad = platform::windowsPath(programm);
+  e.importpfad = platform::fromCp1252(platform::toCp1252(importpfad));
+  e.grund = warum_nicht_startbar(importpfad, programm);
+  if (!e.grund.isEmpty()) {
+    e.art = VddsEintrag::Unmoeglich;
+    return true;
+  }
+
   QString datei;
   QStringList schluessel;
   if (!oeffne_liste(datei, schluessel)) return false;
@@ -115,7 +200,21 @@ bool trage_in_vdds_ein() {
   for (const QString& k : std::as_const(schluessel)) {
     alle += k;
     vdds_ini.setKey(k);
-    if (ist_eigener_eintrag(vdds_ini.Value())) return true;
+    const QString wert = vdds_ini.Value();
+    if (!ist_eigener_eintrag(wert)) continue;
+    // Registered already; by another copy of the program, hand-overs would go there.
+    vdds_ini.setSection(wert);
+    vdds_ini.setKey(QStringLiteral("PATDATIMPORT"));
+    e.bisher = vdds_ini.Value();
+    // An entry without a start path stays as it is, as any entry of ours did before.
+    if (e.bisher.isEmpty() || fuehrt_zu(e.bisher, programm)) {
+      e.art = VddsEintrag::Vorhanden;
+      return true;
+    }
+    vdds_ini.setValue(importpfad);
+    pruefe_schreiben();
+    e.art = VddsEintrag::Umgeschrieben;
+    return true;
   }
   // The first NAME<k> that is no part of any key name: it can never replace another
   // program's entry.
@@ -130,11 +229,7 @@ bool trage_in_vdds_ein() {
   try {
     vdds_ini.setSection(abschnitt);
     schreibe(QStringLiteral("NAME"), programmname);
-    // The practice programs run under Wine: they start us by the drive path their prefix
-    // gives the executable.
-    QString ordner = kurzer_pfadname(platform::programFolder());
-    schreibe(QStringLiteral("PATDATIMPORT"),
-             platform::windowsPath(pathcomplete(ordner) + platform::exeName()));
+    schreibe(QStringLiteral("PATDATIMPORT"), importpfad);
     schreibe(QStringLiteral("PVSLIMIT"), QStringLiteral(""));
     schreibe(QStringLiteral("PATDATIMPORT_OS"), QStringLiteral("1"));
     schreibe(QStringLiteral("VERSION"), QString::number(platform::versionMajor()) +
@@ -151,6 +246,7 @@ bool trage_in_vdds_ein() {
     vdds_ini.DeleteSection();
     throw;
   }
+  e.art = VddsEintrag::Neu;
   return true;
 }
 
@@ -201,8 +297,9 @@ void vdds_schnittstelle_umschalten() {
   if (austragen && markiert) loesche_statusdatei(status);
   if (!austragen && !markiert) schreibe_statusdatei(status);
   bool gefunden = false;
+  VddsEintrag eintragung;
   try {
-    gefunden = austragen ? trage_aus_vdds_aus() : trage_in_vdds_ein();
+    gefunden = austragen ? trage_aus_vdds_aus() : trage_in_vdds_ein(&eintragung);
   } catch (...) {
     // The marker sets the check mark at the next start: it keeps telling what the check mark
     // shows now.
@@ -215,9 +312,24 @@ void vdds_schnittstelle_umschalten() {
   }
   // Gone since the look above.
   if (!gefunden) return melde_datei_fehlt(eintrag, status, austragen);
+  if (eintragung.art == VddsEintrag::Unmoeglich) {
+    if (dateivorhanden(status)) loesche_statusdatei(status);
+    eintrag->setChecked(false);
+    platform::msgBox(QStringLiteral("Das Programm wurde nicht in die VDDS-Datei eingetragen: "
+                                    "Die Praxisverwaltung könnte es unter\r\n") +
+                         eintragung.importpfad + QStringLiteral("\r\nnicht starten.\r\n\r\n") +
+                         eintragung.grund,
+                     platform::MsgButtons::OK, platform::MsgIcon::Exclamation, titel);
+    return;
+  }
   eintrag->setChecked(!austragen);
-  platform::msgBox(austragen
-                       ? QStringLiteral("Das Programm hat sich aus der VDDS-Datei ausgetragen!")
-                       : QStringLiteral("Das Programm hat sich in die VDDS-Datei eingetragen!"),
-                   platform::MsgButtons::OK, platform::MsgIcon::Exclamation, titel);
+  QString text = austragen
+                     ? QStringLiteral("Das Programm hat sich aus der VDDS-Datei ausgetragen!")
+                     : QStringLiteral("Das Programm hat sich in die VDDS-Datei eingetragen!");
+  if (eintragung.art == VddsEintrag::Umgeschrieben)
+    text += QStringLiteral("\r\n\r\nDer Eintrag führte bisher zu einer anderen "
+                           "Programmkopie:\r\n") +
+            eintragung.bisher + QStringLiteral("\r\nJetzt führt er zu dieser:\r\n") +
+            eintragung.importpfad;
+  platform::msgBox(text, platform::MsgButtons::OK, platform::MsgIcon::Exclamation, titel);
 }

@@ -114,8 +114,9 @@ TEST_F(IniFile, EnumeratesInFileOrder) {
 
   ini.setSection("bvs");
   ini.EnumerateCurrentSection(names, count);
-  EXPECT_EQ(count, 3);
-  EXPECT_EQ(names, QStringList({"NAME2", "NAME1", ""}));
+  // A line "=empty name" is no key.
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(names, QStringList({"NAME2", "NAME1"}));
 
   for (const char* empty : {"Patient", "Missing"}) {
     ini.setSection(empty);
