@@ -166,14 +166,12 @@ bool DB_Interface::pruefe_tabellendateien() {
       t->kein_satz();  // the re-read moves and reports
     }
   }
-  if (!ersetzt.isEmpty()) {
+  // What is on screen came from the old files: read again, then the user makes the last entry
+  // again.
+  if (!ersetzt.isEmpty() && neu_einlesen()) {
     ersetzte_tabellen() << ersetzt;
-    // What is on screen came from the old files: read again, then the user makes the last
-    // entry again.
-    if (neu_einlesen()) {
-      neu_einlesen_noetig = true;
-      QTimer::singleShot(0, lies_neu_ein);
-    }
+    neu_einlesen_noetig = true;
+    QTimer::singleShot(0, lies_neu_ein);
   }
   if (kaputt && !std::exchange(tabellenfehler_gemeldet, true)) {
     platform::msgBox(tabellenfehler() + QStringLiteral("\rÄnderungen werden nicht gespeichert, bis "
