@@ -105,14 +105,27 @@ TEST_F(ErsetzteTabelle, ReplacedByRenameIsReadAgainAndTheEditMadeAgainGoesIntoTh
   EXPECT_EQ(boxen.requests().size(), 1u);
 }
 
-TEST_F(ErsetzteTabelle, AFolderInItsPlaceIsNamedAndTheMovedFileStaysUntouched) {
+// What stands at the table's path after the table was moved aside, and what the message says.
+struct KeineTabelle {
+  const char* name;
+  bool ordner;    // a folder; else a file too short for a table header
+  const char* text;  // %1: the path
+};
+void PrintTo(const KeineTabelle& k, std::ostream* os) { *os << k.name; }
+
+class KeineTabelleMehr : public ErsetzteTabelle,
+                         public ::testing::WithParamInterface<KeineTabelle> {};
+
+TEST_P(KeineTabelleMehr, IsNamedOncePerEditAndTheMovedFileStaysUntouched) {
+  const KeineTabelle fall = GetParam();
   const QByteArray vorher = bytes("person.fct");
   ASSERT_TRUE(umbenennen(pfad("person.fct"), pfad("person.fct.moved")));
-  ASSERT_TRUE(QDir().mkdir(pfad("person.fct")));
+  if (fall.ordner)
+    ASSERT_TRUE(QDir().mkdir(pfad("person.fct")));
+  else
+    ASSERT_TRUE(schreibe_dateiinhalt(pfad("person.fct"), "kaputt"));
 
-  const QString fehler =
-      QStringLiteral("An der Stelle der Tabellendatei %1 steht jetzt ein Ordner.")
-          .arg(pfad("person.fct"));
+  const QString fehler = QString::fromUtf8(fall.text).arg(pfad("person.fct"));
   // Each refused edit is said once, whatever the number of fields it writes.
   for (int mal = 1; mal <= 2; ++mal) {
     tippe_strasse(QStringLiteral("Neue Str. %1").arg(mal));
@@ -130,11 +143,20 @@ TEST_F(ErsetzteTabelle, AFolderInItsPlaceIsNamedAndTheMovedFileStaysUntouched) {
   EXPECT_TRUE(bytes("person.fct.moved") == vorher);
 
   // The file put back: the next edit is stored in it.
-  ASSERT_TRUE(QDir().rmdir(pfad("person.fct")));
+  if (fall.ordner)
+    ASSERT_TRUE(QDir().rmdir(pfad("person.fct")));
   ASSERT_TRUE(umbenennen(pfad("person.fct.moved"), pfad("person.fct")));
   warte();
   strasse("Neue Str. 3");
   EXPECT_EQ(person("STRASSE"), "Neue Str. 3");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pfad, KeineTabelleMehr,
+    ::testing::Values(
+        KeineTabelle{"Ordner", true, "An der Stelle der Tabellendatei %1 steht jetzt ein Ordner."},
+        KeineTabelle{"Beschaedigt", false,
+                     "Die Tabellendatei %1 ist beschädigt: der Dateikopf ist unvollständig."}),
+    [](const ::testing::TestParamInfo<KeineTabelle>& i) { return std::string(i.param.name); });
 
 }  // namespace
