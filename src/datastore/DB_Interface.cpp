@@ -1,6 +1,7 @@
 #include "datastore/DB_Interface.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
 #include <cmath>
 #include <limits>
@@ -9,6 +10,7 @@
 
 #include "support/ShowErrMsg.h"
 #include "datastore/semaphore.h"
+#include "platform/app.h"
 #include "platform/messagebox.h"
 #include "platform/runtime_error.h"
 #include "support/ShowErrMsg.h"
@@ -45,6 +47,38 @@ std::function<void()>& neu_einlesen() {
   return f;
 }
 
+QStringList& ersetzte_tabellen() {
+  static QStringList pfade;
+  return pfade;
+}
+
+// Set after the table files were found in place, until control is back in the event loop:
+// one check per user action, not one per field written.
+bool tabellen_geprueft = false;
+// Set after a table that is no longer a table was reported, until the event loop runs again
+// outside a dialog: one message per user action, not one per field written.
+bool tabellenfehler_gemeldet = false;
+
+void gib_tabellenfehler_frei() {
+  if (QApplication::activeModalWidget()) {
+    QTimer::singleShot(50, gib_tabellenfehler_frei);
+    return;
+  }
+  tabellenfehler_gemeldet = false;
+}
+
+QString tabellenfehler_text(const QString& pfad, const platform::RuntimeError& e) {
+  const QFileInfo info(pfad);
+  if (info.isDir())
+    return QStringLiteral("An der Stelle der Tabellendatei %1 steht jetzt ein Ordner.").arg(pfad);
+  if (!info.exists()) return QStringLiteral("Die Tabellendatei %1 fehlt.").arg(pfad);
+  // A damaged header's text names the file already.
+  if (e.lastSystemError() == 0 && e.text().contains(pfad)) return e.text();
+  return QStringLiteral("Die Tabellendatei %1 kann nicht geöffnet werden: %2 (Fehler %3).")
+      .arg(pfad, e.text())
+      .arg(e.number());
+}
+
 void lies_neu_ein() {
   if (!neu_einlesen_noetig) return;  // the tables were closed meanwhile
   // A dialog open now may be about to use the record set on screen: after it.
@@ -71,6 +105,7 @@ dbases* DB_Interface::tabelle(const QString& name) {
 
 bool DB_Interface::darf_schreiben() {
   if (neu_einlesen_noetig) return false;
+  if (!pruefe_tabellendateien()) return false;
   // A lock lost since the last write (file replaced, folder switched) is not held any more.
   const bool hielt = sperrtest() ? semaphore_gesetzt : haelt_sperre();
   if (hielt && !sperrtest()) return true;  // checked just now: the lock file is still ours
@@ -94,6 +129,66 @@ bool DB_Interface::darf_schreiben() {
     }
   }
   return darf;
+}
+
+bool DB_Interface::pruefe_tabellendateien() {
+  if (tabellen_geprueft) return true;
+  QStringList ersetzt;
+  bool kaputt = false;
+  for (size_t i = 0; i < tabellen_.size(); ++i) {
+    dbases* t = tabellen_[i].get();
+    if (!t || !t->istOffen() || t->ist_datei_am_pfad()) {
+      tabellenfehler_[i].clear();
+      continue;
+    }
+    // Nothing more goes into the old file: the table is what is at the path now.
+    const QString pfad = t->pfad();
+    const int32_t satz = t->RecordNumber();
+    try {
+      t->FileOpen(pfad);
+    } catch (const platform::RuntimeError& e) {
+      tabellenfehler_[i] = tabellenfehler_text(pfad, e);
+      kaputt = true;
+      continue;
+    } catch (const std::bad_alloc&) {
+      tabellenfehler_[i] = tabellenfehler_text(pfad, platform::RuntimeError(7));
+      kaputt = true;
+      continue;
+    }
+    tabellenfehler_[i].clear();
+    ersetzt << pfad;
+    try {
+      if (satz >= 1 && satz <= t->NoRecords())
+        t->Go(satz);
+      else
+        t->kein_satz();
+    } catch (const platform::RuntimeError&) {
+      t->kein_satz();  // the re-read moves and reports
+    }
+  }
+  // What is on screen came from the old files: read again, then the user makes the last entry
+  // again.
+  if (!ersetzt.isEmpty() && neu_einlesen()) {
+    ersetzte_tabellen() << ersetzt;
+    neu_einlesen_noetig = true;
+    QTimer::singleShot(0, lies_neu_ein);
+  }
+  if (kaputt && !std::exchange(tabellenfehler_gemeldet, true)) {
+    platform::msgBox(tabellenfehler() + QStringLiteral("\rÄnderungen werden nicht gespeichert, bis "
+                                                       "die Datei wiederhergestellt ist."),
+                     platform::MsgButtons::OK, platform::MsgIcon::Critical, platform::appTitle());
+    QTimer::singleShot(0, gib_tabellenfehler_frei);
+  }
+  if (kaputt || !ersetzt.isEmpty()) return false;
+  tabellen_geprueft = true;
+  QTimer::singleShot(0, [] { tabellen_geprueft = false; });
+  return true;
+}
+
+QString DB_Interface::tabellenfehler() const {
+  for (const QString& f : tabellenfehler_)
+    if (!f.isEmpty()) return f;
+  return QString();
 }
 
 void DB_Interface::oeffne_datenbank(const QString& tabelle_, const QString& datei) {
@@ -192,14 +287,14 @@ void DB_Interface::schreibe_datum(const QString& tabelle_, const Feld& feld, int
   schreibe_datum(tabelle_, feld, QString::number(wert));
 }
 
-void DB_Interface::update_db(const QString& tabelle_) {
-  if (!darf_schreiben()) return;
+bool DB_Interface::update_db(const QString& tabelle_) {
+  if (!darf_schreiben()) return false;
   dbases* t = tabelle(tabelle_);
-  if (!t) return;
-  schritt(QStringLiteral("DB Interface:Sub update_db"), [&] { t->UpDate(); });
+  if (!t) return false;
+  return schritt(QStringLiteral("DB Interface:Sub update_db"), [&] { t->UpDate(); });
 }
 
-void DB_Interface::schreibe_gesamt(const QString& tabelle_) { update_db(tabelle_); }
+bool DB_Interface::schreibe_gesamt(const QString& tabelle_) { return update_db(tabelle_); }
 
 QByteArray DB_Interface::hole_buffer(const QString& tabelle_) {
   dbases* t = tabelle(tabelle_);
@@ -225,8 +320,12 @@ DB_Interface& datenbank() {
 void setze_datenbank_zurueck() {
   instanz().reset();
   neu_einlesen_noetig = false;
+  ersetzte_tabellen().clear();
+  tabellen_geprueft = tabellenfehler_gemeldet = false;
   satzzeiger_person = satzzeiger_cmddat1 = satzzeiger_cmddat2 = 0;
 }
+
+QStringList nimm_ersetzte_tabellen() { return std::exchange(ersetzte_tabellen(), {}); }
 
 void setze_neu_einlesen(std::function<void()> lies_neu) { neu_einlesen() = std::move(lies_neu); }
 

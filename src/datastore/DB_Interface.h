@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -37,8 +38,9 @@ class DB_Interface {
   QString hole_datum(const QString& tabelle, const Feld& feld);
   void schreibe_datum(const QString& tabelle, const Feld& feld, const QString& wert);
   void schreibe_datum(const QString& tabelle, const Feld& feld, int64_t wert);
-  void update_db(const QString& tabelle);
-  void schreibe_gesamt(const QString& tabelle);
+  // Writes the current record; true when it reached the file (refused or failed: false).
+  bool update_db(const QString& tabelle);
+  bool schreibe_gesamt(const QString& tabelle);
   QByteArray hole_buffer(const QString& tabelle);
   // Replaces the record buffer (no lock test, the file is not written); a buffer of another
   // length than the record raises error 59 to the caller.
@@ -52,6 +54,10 @@ class DB_Interface {
   // after another copy held it (fremde_sperre_gesehen), the write is refused and the data
   // are to be read again (neu_einlesen_noetig).
   bool darf_schreiben();
+  // Why no write reaches the tables although the lock would allow it: a table file that is
+  // no longer a table (a folder or a damaged file at its path), naming the file. Empty
+  // otherwise.
+  QString tabellenfehler() const;
 
   // The record-file object of a table name, created on first use; nullptr for unknown names.
   dbases* tabelle(const QString& name);
@@ -98,8 +104,13 @@ class DB_Interface {
   // anhaengen: CMDDAT1 or CMDDAT2 may get a record for a number they lack (PERSON holds it).
   Ausrichtung richte_aus(const QString& tabelle, int32_t nummer, bool anhaengen = false);
   bool suche_leeren_datensatz();
+  // Part of the write test: each open table must still be the file at its path. A table
+  // replaced there (a restore, a sync tool) is opened anew at the path and the window reads
+  // again, so nothing goes into the old file; false then, and while a path holds no table.
+  bool pruefe_tabellendateien();
 
   std::array<std::unique_ptr<dbases>, 7> tabellen_;
+  std::array<QString, 7> tabellenfehler_;
 };
 
 // The facade, created on first use and kept until the program ends.
@@ -107,6 +118,10 @@ DB_Interface& datenbank();
 // Drops the facade (closing its table files) and clears the record memory: for tests, and
 // for ending the program at once.
 void setze_datenbank_zurueck();
+
+// The table files found replaced outside the program since the last call, for the re-read's
+// message; cleared by the call.
+QStringList nimm_ersetzte_tabellen();
 
 // Set while this copy may show older data than the tables: it became the writer after another
 // copy had held the lock. Every write is refused until the re-read set by setze_neu_einlesen

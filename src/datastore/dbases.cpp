@@ -182,6 +182,14 @@ void dbases::FileOpen(const QString& sPath) {
   }
 }
 
+bool dbases::ist_datei_am_pfad() const {
+  struct stat offen {
+  }, jetzt{};
+  return fd_ >= 0 && ::fstat(fd_, &offen) == 0 &&
+         ::stat(QFile::encodeName(pfad_).constData(), &jetzt) == 0 &&
+         offen.st_dev == jetzt.st_dev && offen.st_ino == jetzt.st_ino;
+}
+
 void dbases::FileClose() {
   if (tabellenobjekt_ || fd_ < 0) return;
   ::close(fd_);

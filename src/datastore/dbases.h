@@ -36,6 +36,11 @@ class dbases {
   void FileClose();
   bool istOffen() const { return fd_ >= 0; }
   bool istTabellenobjekt() const { return tabellenobjekt_; }
+  // The path the open file was opened under.
+  const QString& pfad() const { return pfad_; }
+  // Whether the open file is still the file at its path (same device and inode): false once
+  // it was deleted, renamed or replaced behind our back.
+  bool ist_datei_am_pfad() const;
 
   int32_t NoRecords() const { return anzahl_; }
   int16_t Recordlength() const { return satzlaenge_; }

@@ -55,6 +55,11 @@ Notizstand& notizstand() {
   return stand;
 }
 
+QString& nicht_gespeichert_grund() {
+  static QString grund;
+  return grund;
+}
+
 platform::RichTextBox& notizbox() {
   auto* box = qobject_cast<platform::RichTextBox*>(fhauptform->txtnotizen);
   if (!box) throw platform::RuntimeError(91);
@@ -207,7 +212,13 @@ void schreibe_patientendaten_zurueck() {
     leer_name =
         f->txt_vorname->text().trimmed().isEmpty() || f->txt_nachname->text().trimmed().isEmpty();
   });
-  if (leer_name) return;
+  if (leer_name) {
+    nicht_gespeichert_grund() = QStringLiteral(
+        "Die Patientendaten sind nicht gespeichert: Nachname und Vorname müssen eingetragen "
+        "sein.");
+    return;
+  }
+  nicht_gespeichert_grund().clear();
 
   DB_Interface& db = datenbank();
   schritt_pd(kSchreibe, [&] {
@@ -255,14 +266,23 @@ void schreibe_patientendaten_zurueck() {
   schritt_pd(kSchreibe, [&] { setze_notizflagge(QString(QLatin1String(""))); });
   schritt_pd(kSchreibe, [&] { f->sta_linie->setPanelText(1, patientenzeile()); });
   schritt_pd(kSchreibe, [] { speichere_zeitpunkt(); });
+  bool geschrieben = true;
   for (const char* tabelle : {"PERSON", "CMDDAT1", "CMDDAT2"})
-    schritt_pd(kSchreibe, [&] { db.schreibe_gesamt(QString::fromLatin1(tabelle)); });
+    schritt_pd(kSchreibe, [&] {
+      if (!db.schreibe_gesamt(QString::fromLatin1(tabelle))) geschrieben = false;
+    });
+  if (!geschrieben)
+    nicht_gespeichert_grund() =
+        QStringLiteral("Die Patientendaten konnten nicht gespeichert werden.");
 }
+
+QString patientendaten_nicht_gespeichert() { return nicht_gespeichert_grund(); }
 
 void fuelle_patientendaten() {
   frmHaupt* f = fhauptform;
   DB_Interface& db = datenbank();
   wird_gefuellt = true;
+  nicht_gespeichert_grund().clear();  // the controls show the record now
   schritt_pd(kFuelle, [&] {
     meldetext(QStringLiteral("fuelle_patientendaten"));
     meldetext(QStringLiteral("Herr / Frau"));

@@ -14,6 +14,10 @@ QString satzkennung();
 // notes file and writes the three current records. Does nothing while the first name or
 // the surname is blank. The notes file is saved only when this copy may write.
 void schreibe_patientendaten_zurueck();
+// Why the patient data on screen did not reach the tables at the last write-back (surname or
+// first name blank, or a record not written); empty when they did, or when no write-back ran
+// since the controls were last filled or emptied.
+QString patientendaten_nicht_gespeichert();
 // Shows the current PERSON record in the patient controls and loads its notes file.
 void fuelle_patientendaten();
 // Empties the patient controls (only while PERSON stands on a middle record), the check

@@ -289,10 +289,21 @@ void lies_aktuellen_satz_neu() {
   schritt([] { fuelle_befund(); });
   schritt([] { fuelle_patientenbox(); });
   schritt([] {
-    platform::msgBox(QStringLiteral("Die Daten wurden inzwischen an einem anderen Arbeitsplatz "
-                                    "bearbeitet und neu eingelesen. Bitte geben Sie Ihre letzte "
-                                    "Änderung noch einmal ein."),
-                     platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
+    const QStringList ersetzt = nimm_ersetzte_tabellen();
+    QString text = QStringLiteral(
+        "Die Daten wurden inzwischen an einem anderen Arbeitsplatz bearbeitet und neu "
+        "eingelesen. Bitte geben Sie Ihre letzte Änderung noch einmal ein.");
+    if (ersetzt.size() == 1)
+      text = QStringLiteral(
+                 "Die Datei %1 wurde außerhalb des Programms geändert, die Daten wurden neu "
+                 "eingelesen. Bitte geben Sie Ihre letzte Änderung noch einmal ein.")
+                 .arg(ersetzt[0]);
+    else if (ersetzt.size() > 1)
+      text = QStringLiteral(
+                 "Die Dateien %1 wurden außerhalb des Programms geändert, die Daten wurden neu "
+                 "eingelesen. Bitte geben Sie Ihre letzte Änderung noch einmal ein.")
+                 .arg(ersetzt.join(QStringLiteral(", ")));
+    platform::msgBox(text, platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
                      platform::appTitle());
   });
 }

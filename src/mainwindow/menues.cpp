@@ -11,6 +11,7 @@
 #include "datastore/frmloesch_semaphore.h"
 #include "datastore/sperrmeldung.h"
 #include "findings/hilfe.h"
+#include "findings/patientendaten.h"
 #include "findings/patientenliste.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "mainwindow/frmLogin.h"
@@ -141,12 +142,24 @@ void frmHaupt::mnuspeichern_Click() {
   // The message must not come before the data are on disk.
   schritt(l, [this] { schreibe_aktives_feld_zurueck(); });
   schritt(l, [] {
-    if (wird_gespeichert()) {
-      platform::msgBox(QStringLiteral("Die Patienten- und Befunddaten sind gespeichert!"),
-                       MsgButtons::OK, MsgIcon::Information, QStringLiteral("Daten speichern"));
-    } else {
-      zeige_sperrmeldung(QStringLiteral("Daten speichern"));
+    const QString titel = QStringLiteral("Daten speichern");
+    if (!wird_gespeichert()) {
+      const QString fehler = datenbank().tabellenfehler();
+      if (fehler.isEmpty())
+        zeige_sperrmeldung(titel);
+      else
+        platform::msgBox(
+            QStringLiteral("Die Patienten- und Befunddaten sind nicht gespeichert.\r") + fehler,
+            MsgButtons::OK, MsgIcon::Exclamation, titel);
+      return;
     }
+    const QString grund = patientendaten_nicht_gespeichert();
+    if (!grund.isEmpty()) {
+      platform::msgBox(grund, MsgButtons::OK, MsgIcon::Exclamation, titel);
+      return;
+    }
+    platform::msgBox(QStringLiteral("Die Patienten- und Befunddaten sind gespeichert!"),
+                     MsgButtons::OK, MsgIcon::Information, titel);
   });
 }
 
@@ -156,9 +169,17 @@ void frmHaupt::mnuFileExit_Click() {
   MsgResult antwort = MsgResult::Cancel;
   schritt(l, [&] {
     const QString frage = QStringLiteral("Wirklich das Programm beenden?");
-    antwort = platform::msgBox(
-        wird_gespeichert() ? QStringLiteral("Die Daten sind gesichert.\r") + frage : frage,
-        MsgButtons::OKCancel, MsgIcon::Question, QStringLiteral("Programm beenden"));
+    QString text = frage;
+    if (wird_gespeichert()) {
+      const QString grund = patientendaten_nicht_gespeichert();
+      text = (grund.isEmpty() ? QStringLiteral("Die Daten sind gesichert.") : grund) +
+             QStringLiteral("\r") + frage;
+    } else if (!datenbank().tabellenfehler().isEmpty()) {
+      text = QStringLiteral("Die Daten sind nicht gesichert.\r") + datenbank().tabellenfehler() +
+             QStringLiteral("\r") + frage;
+    }
+    antwort = platform::msgBox(text, MsgButtons::OKCancel, MsgIcon::Question,
+                               QStringLiteral("Programm beenden"));
   });
   if (antwort != MsgResult::OK) return;
   schritt(l, [this] { close(); });
