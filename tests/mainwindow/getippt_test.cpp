@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -139,6 +140,48 @@ TEST_F(GetipptTest, TheNewPatientDialogAsksAgainForAYearWithoutCentury) {
   EXPECT_EQ(person[1]["NACHNAME"], "Neu");
   EXPECT_EQ(person[1]["GEBDATUM"], "01011985");
   EXPECT_EQ(person[1]["UNTDATUM"], "01012020");
+}
+
+// A new installation's tables: one blank set, its fields shown as one blank each.
+TEST_F(GetipptTest, TextTypedOrPastedBesideTheBlankOfAnEmptyFieldIsStoredWhole) {
+  for (const char* t : {"person.fct", "cmddat1.fct", "cmddat2.fct"})
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TRELVANO_PROGRAM_DIR "/") + t, datenordner() + t));
+  starte();
+  const QString name50 = QStringLiteral("Abcdefghij").repeated(5);
+  const QString nummer20 = QStringLiteral("12345678901234567890");
+  struct Eingabe {
+    const char* name;
+    QLineEdit* frmHaupt::*feld;
+    QString text;
+    bool eingefuegt;  // pasted in front of the blank, else typed behind it
+    const char* spalte;
+  };
+  const Eingabe eingaben[] = {
+      {"first name", &frmHaupt::txt_vorname, "Anna", false, "VORNAME"},
+      {"surname of 50", &frmHaupt::txt_nachname, name50, false, "NACHNAME"},
+      {"practice number of 20", &frmHaupt::txt_patnr, nummer20, false, "PATNR"},
+      {"street pasted", &frmHaupt::txt_strasse, "Am Weg 1", true, "STRASSE"},
+  };
+  for (const Eingabe& e : eingaben) {
+    SCOPED_TRACE(e.name);
+    QLineEdit* w = f->*e.feld;
+    ASSERT_EQ(w->text(), " ");
+    fokus(w);
+    if (e.eingefuegt) {
+      QApplication::clipboard()->setText(e.text);
+      taste(Qt::Key_Home);
+      taste(Qt::Key_V, Qt::ControlModifier);
+    } else {
+      taste(Qt::Key_End);
+      tippe(e.text);
+    }
+    EXPECT_EQ(w->text(), e.text);
+    fokus(neutral());
+  }
+  const auto person = lies("person.fct");
+  ASSERT_EQ(person.size(), 1u);
+  // Read without the trailing blanks only: a leading one would show.
+  for (const Eingabe& e : eingaben) EXPECT_EQ(person[0][e.spalte], e.text) << e.name;
 }
 
 }  // namespace
