@@ -22,6 +22,7 @@
 #include "platform/events.h"
 #include "platform/instance.h"
 #include "platform/messagebox.h"
+#include "platform/translations.h"
 #include "printing/frmprtdlg.h"
 #include "support/ShowErrMsg.h"
 #include "support/helpers.h"
@@ -47,6 +48,8 @@ bool Main(int splash_wartezeit_ms) {
   const auto schritt = [&](auto&& f) {
     return schritt_mit_loesung(label, QStringLiteral("Main"), f);
   };
+  // Qt's own dialogs and buttons speak German from the first window on.
+  platform::installGermanQtTranslations();
   // Before anything can report: the error routine releases the lock and, for "&Abbruch",
   // closes the tables.
   verdrahte_sperre();
