@@ -257,7 +257,16 @@ void schreibe_patientendaten_zurueck() {
   for (const Datumsfeld* d : {&kGeburt, &kUntersuchung})
     schritt_pd(kSchreibe, [&] {
       const QString datum = datumstext(*d);
-      if (!datum.isEmpty()) db.schreibe_datum(kPerson, QString::fromLatin1(d->feld), datum);
+      if (datum.isEmpty()) return;
+      db.schreibe_datum(kPerson, QString::fromLatin1(d->feld), datum);
+      // The box shows the year as stored ("20" as 2020): the printouts and the notes header
+      // read it from there.
+      QComboBox* jahr = f->*d->jahr;
+      if (jahr->currentText().trimmed() == datum.mid(4)) return;
+      const bool fuellend = wird_gefuellt;
+      wird_gefuellt = true;
+      platform::setComboText(jahr, datum.mid(4));
+      wird_gefuellt = fuellend;
     });
 
   QString name;

@@ -88,6 +88,7 @@ TEST_F(GetipptTest, ATypedYearIsStoredWithFourDigitsOrNotAtAll) {
       const QString datum = lies("person.fct")[0][d.feld];
       if (j.gespeichert) {
         EXPECT_EQ(datum, QString::fromLatin1(d.vorher).left(4) + j.gespeichert);
+        EXPECT_EQ(box->currentText(), j.gespeichert);  // as the printouts will show it
       } else {
         EXPECT_EQ(datum, d.vorher);
         EXPECT_EQ(box->currentText(), QString::fromLatin1(d.vorher).mid(4));
