@@ -105,4 +105,20 @@ TEST_F(NotizkopfTest, TheHeaderOfAChangedExaminationDateStartsItsOwnLine) {
   }
 }
 
+// Straight from the year box to the notes: the header names the year as stored.
+TEST_F(NotizkopfTest, TheHeaderNamesTheYearAsStored) {
+  schreibeTabellen({herr("1", "Muster")});  // examined on 01.02.2010
+  oeffneTabellen();
+  frmHaupt* f = zeigeFenster();
+  fuelle_zeitpunktliste(f->lstzeitpunkt);
+  fuelle_patientendaten();
+  fokus(f->cbo_unt_jahr);
+  f->cbo_unt_jahr->lineEdit()->selectAll();
+  taste(Qt::Key_2, Qt::NoModifier, "2");
+  taste(Qt::Key_0, Qt::NoModifier, "0");
+  f->mstmenu->setCurrentIndex(2);
+  EXPECT_EQ(f->txtnotizen->text(), "Notizen zum CMD-Kurzbefund vom 01.02.2020 : \r\n\r\n");
+  EXPECT_EQ(lies("person.fct")[0]["UNTDATUM"], "01022020");
+}
+
 }  // namespace
