@@ -16,6 +16,7 @@ QString setze_datum_zusammen(const QString& tag, const QString& monat, const QSt
 // The year part of a date text: an empty year is "1983", a year of one or two characters gets
 // its century, a longer one keeps its last four characters. Anything else stays as typed.
 QString jahresteil(const QString& jahr);
+// Exactly four digits: the only year a stored date may have.
 bool ist_vierstelliges_jahr(const QString& jahr);
 // The year with its century: "05" -> "2005", "83" -> "1983", "7" -> "2007", "20" -> "2020".
 QString ergaenze_datum(const QString& jahr);
