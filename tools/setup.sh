@@ -4,8 +4,9 @@
 # practice program that the VDDS test runs under Wine.
 set -euo pipefail
 packages=(cmake g++ make ninja-build qt6-base-dev libcups2-dev qt6-multimedia-dev
-  gstreamer1.0-plugins-good gstreamer1.0-libav fonts-liberation2 libgtest-dev libgmock-dev
-  libbenchmark-dev python3-dbfread poppler-utils unrtf ffmpeg xvfb xauth clang libgl1-mesa-dev)
+  gstreamer1.0-plugins-good gstreamer1.0-libav fonts-liberation2 qt6-translations-l10n
+  libgtest-dev libgmock-dev libbenchmark-dev python3-dbfread poppler-utils unrtf ffmpeg xvfb
+  xauth clang libgl1-mesa-dev)
 if [ "${1:-}" = "--tests" ]; then
   # cups: the print tests run a CUPS scheduler of their own.
   packages+=(wine64 g++-mingw-w64-x86-64 cups cups-client)

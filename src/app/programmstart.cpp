@@ -23,6 +23,7 @@
 #include "platform/events.h"
 #include "platform/instance.h"
 #include "platform/messagebox.h"
+#include "platform/translations.h"
 #include "printing/frmprtdlg.h"
 #include "support/ShowErrMsg.h"
 #include "support/helpers.h"
@@ -48,6 +49,8 @@ bool Main(int splash_wartezeit_ms) {
   const auto schritt = [&](auto&& f) {
     return schritt_mit_loesung(label, QStringLiteral("Main"), f);
   };
+  // Qt's own dialogs and buttons speak German from the first window on.
+  platform::installGermanQtTranslations();
   // A patient for the copy that already runs: this start only passes it on.
   bool weitergegeben = false;
   schritt([&] { weitergegeben = gib_uebergabe_an_laufende_kopie(); });

@@ -43,22 +43,36 @@ QString ergaenze_datum(const QString& jahr) {
   mit_fehlerbericht("Module1: Sub ergaenze_datum", [&] {
     // A single digit would otherwise become a three-character year ("207").
     if (y.size() == 1) y.prepend(QLatin1Char('0'));
+    // Up to 20 is this century: "20" is 2020, not a two-digit year left as it is.
     const int v = fuehrende_zahl(y);
-    if (v < 20)
+    if (v <= 20)
       y.prepend(QStringLiteral("20"));
-    else if (v > 20)
+    else
       y.prepend(QStringLiteral("19"));
   });
   return y;
 }
 
-QString setze_datum_zusammen(const QString& tag, const QString& monat, const QString& jahr) {
+QString jahresteil(const QString& jahr) {
   QString y = jahr.trimmed();
   if (y.isEmpty())
     y = QStringLiteral("1983");
   else if (y.size() < 3)
     y = ergaenze_datum(y);
   if (y.size() > 4) y = y.right(4);
+  return y;
+}
+
+bool ist_vierstelliges_jahr(const QString& jahr) {
+  if (jahr.size() != 4) return false;
+  for (QChar c : jahr)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+  return true;
+}
+
+QString setze_datum_zusammen(const QString& tag, const QString& monat, const QString& jahr) {
+  const QString y = jahresteil(jahr);
+  if (!ist_vierstelliges_jahr(y)) return QString();
   return zweistellig(tag) + zweistellig(monat) + y;
 }
 

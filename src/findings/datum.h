@@ -10,10 +10,15 @@ class QListWidget;
 // point SERNR is "0" for the first examination and "1" to "15" for follow-ups.
 
 // The date text from the day, month and year boxes: day and month two digits ("5" -> "05";
-// empty, "0" or "00" -> "01"); an empty year is "1983", a year of one or two characters gets
-// its century, a longer one keeps its last four characters.
+// empty, "0" or "00" -> "01") and the year as jahresteil() gives it. Empty when that year is
+// not four digits ("198", "19a3"): such a date is not stored.
 QString setze_datum_zusammen(const QString& tag, const QString& monat, const QString& jahr);
-// The year with its century: "05" -> "2005", "83" -> "1983", "7" -> "2007"; "20" stays.
+// The year part of a date text: an empty year is "1983", a year of one or two characters gets
+// its century, a longer one keeps its last four characters. Anything else stays as typed.
+QString jahresteil(const QString& jahr);
+// Exactly four digits: the only year a stored date may have.
+bool ist_vierstelliges_jahr(const QString& jahr);
+// The year with its century: "05" -> "2005", "83" -> "1983", "7" -> "2007", "20" -> "2020".
 QString ergaenze_datum(const QString& jahr);
 // Splits a stored date text into day, month and year; the order (DDMMYYYY or YYYYMMDD) is
 // the more plausible one, DDMMYYYY on a tie.

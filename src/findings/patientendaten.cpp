@@ -13,8 +13,10 @@
 #include "datastore/dbpfad.h"
 #include "findings/datum.h"
 #include "mainwindow/form/frmHaupt.h"
+#include "platform/app.h"
 #include "platform/clock.h"
 #include "platform/events.h"
+#include "platform/messagebox.h"
 #include "platform/richtextbox.h"
 #include "support/ShowErrMsg.h"
 #include "support/helpers.h"
@@ -91,31 +93,61 @@ constexpr Textfeld kTextfelder[] = {
     {"PLZ", &frmHaupt::txt_plz},           {"Ort", &frmHaupt::txt_ort},
     {"Patnr", &frmHaupt::txt_patnr}};
 
-// Day, month and year boxes of one date, and its field.
+// Day, month and year boxes of one date, its field and its name in a message.
 struct Datumsfeld {
   const char* feld;
   QComboBox* frmHaupt::*tag;
   QComboBox* frmHaupt::*monat;
   QComboBox* frmHaupt::*jahr;
+  const char* name;
 };
 constexpr Datumsfeld kGeburt = {"gebdatum", &frmHaupt::cbo_geb_tag, &frmHaupt::cbo_geb_monat,
-                                &frmHaupt::cbo_geb_jahr};
+                                &frmHaupt::cbo_geb_jahr, "das Geburtsdatum"};
 constexpr Datumsfeld kUntersuchung = {"untdatum", &frmHaupt::cbo_unt_tag, &frmHaupt::cbo_unt_monat,
-                                      &frmHaupt::cbo_unt_jahr};
+                                      &frmHaupt::cbo_unt_jahr, "das Untersuchungsdatum"};
 
 QString datumstext(const Datumsfeld& d) {
   frmHaupt* f = fhauptform;
   return setze_datum_zusammen(boxtext(f->*d.tag), boxtext(f->*d.monat), boxtext(f->*d.jahr));
 }
 
+// The stored date as the boxes show it; a blank one is 01.01.1901.
+void gespeicherte_teile(const Datumsfeld& d, QString& tag, QString& monat, QString& jahr) {
+  tag = QStringLiteral("01");
+  monat = QStringLiteral("01");
+  jahr = QStringLiteral("1901");
+  const QString gespeichert = datenbank().hole_datum(kPerson, QString::fromLatin1(d.feld));
+  if (!leer(gespeichert).isEmpty()) zerlege_datum(gespeichert, tag, monat, jahr);
+}
+
 void zeige_datum(const Datumsfeld& d) {
   frmHaupt* f = fhauptform;
-  QString tag = QStringLiteral("01"), monat = QStringLiteral("01"), jahr = QStringLiteral("1901");
-  if (!leer(datenbank().hole_datum(kPerson, QString::fromLatin1(d.feld))).isEmpty())
-    zerlege_datum(datenbank().hole_datum(kPerson, QString::fromLatin1(d.feld)), tag, monat, jahr);
+  QString tag, monat, jahr;
+  gespeicherte_teile(d, tag, monat, jahr);
   platform::setComboText(f->*d.tag, tag);
   platform::setComboText(f->*d.monat, monat);
   platform::setComboText(f->*d.jahr, jahr);
+}
+
+// A typed year that gives no four-digit year ("198") is not stored: the boxes show the
+// stored date again and the user is told. A malformed year that came from the table is left
+// as it stands, without a word at every write-back.
+void pruefe_jahr(const Datumsfeld& d) {
+  frmHaupt* f = fhauptform;
+  if (!datumstext(d).isEmpty()) return;
+  const QString getippt = boxtext(f->*d.jahr).trimmed();
+  QString tag, monat, jahr;
+  gespeicherte_teile(d, tag, monat, jahr);
+  if (getippt == jahr.trimmed()) return;
+  const bool fuellend = wird_gefuellt;
+  wird_gefuellt = true;
+  zeige_datum(d);
+  wird_gefuellt = fuellend;
+  platform::msgBox(QStringLiteral("\"%1\" ist kein vollständiges Jahr, %2 bleibt %3.%4.%5.\r\n"
+                                  "Bitte geben Sie das Jahr vierstellig ein.")
+                       .arg(getippt, QString::fromLatin1(d.name), boxtext(f->*d.tag),
+                            boxtext(f->*d.monat), boxtext(f->*d.jahr)),
+                   platform::MsgButtons::OK, platform::MsgIcon::Exclamation, platform::appTitle());
 }
 
 // Surname, ", ", title, " ", first name, with runs of blanks collapsed.
@@ -151,7 +183,7 @@ QString notizdateiname(const QString& nachname, const QString& geb_tag, const QS
   // The stored text is the three parts side by side; the neutral parts "01" and "2000" are
   // cut off again.
   auto teile = [](const QString& t, const QString& m, const QString& j) {
-    const QString jahr = setze_datum_zusammen(QStringLiteral("01"), QStringLiteral("01"), j).mid(4);
+    const QString jahr = jahresteil(j);
     const QString monat =
         setze_datum_zusammen(QStringLiteral("01"), m, QStringLiteral("2000")).mid(2).chopped(4);
     const QString tag =
@@ -220,6 +252,9 @@ void schreibe_patientendaten_zurueck() {
   }
   nicht_gespeichert_grund().clear();
 
+  for (const Datumsfeld* d : {&kGeburt, &kUntersuchung})
+    schritt_pd(kSchreibe, [&] { pruefe_jahr(*d); });
+
   DB_Interface& db = datenbank();
   schritt_pd(kSchreibe, [&] {
     db.schreibe_datum(
@@ -231,8 +266,19 @@ void schreibe_patientendaten_zurueck() {
       db.schreibe_datum(kPerson, QString::fromLatin1(t.feld), feldwert(f->*t.box));
     });
   for (const Datumsfeld* d : {&kGeburt, &kUntersuchung})
-    schritt_pd(kSchreibe,
-               [&] { db.schreibe_datum(kPerson, QString::fromLatin1(d->feld), datumstext(*d)); });
+    schritt_pd(kSchreibe, [&] {
+      const QString datum = datumstext(*d);
+      if (datum.isEmpty()) return;
+      db.schreibe_datum(kPerson, QString::fromLatin1(d->feld), datum);
+      // The box shows the year as stored ("20" as 2020): the printouts and the notes header
+      // read it from there.
+      QComboBox* jahr = f->*d->jahr;
+      if (jahr->currentText().trimmed() == datum.mid(4)) return;
+      const bool fuellend = wird_gefuellt;
+      wird_gefuellt = true;
+      platform::setComboText(jahr, datum.mid(4));
+      wird_gefuellt = fuellend;
+    });
 
   QString name;
   const bool name_gueltig = schritt_pd(kSchreibe, [&] {

@@ -27,10 +27,25 @@ int personfeldbreite(const QString& feld) {
 // and the notes file, named after the surname, would be lost at the next load)
 // and cuts what goes beyond the width where it was typed or pasted, in front of
 // the caret.
+//
+// A text field shows an empty value as one blank. What the user types or pastes into a field
+// that holds only that blank replaces it, so that it neither takes a character of the width
+// nor is stored in front of the typed text.
 class Eingabegrenze : public QValidator {
  public:
   Eingabegrenze(QLineEdit* feld, std::function<int()> breite, bool raender_zaehlen)
-      : QValidator(feld), feld_(feld), breite_(std::move(breite)), raender_(raender_zaehlen) {}
+      : QValidator(feld), feld_(feld), breite_(std::move(breite)), raender_(raender_zaehlen) {
+    if (!raender_) return;
+    // The text and selection before an edit: the validator sees only the text after it, and
+    // both signals come after the check.
+    vorher_ = feld->text();
+    connect(feld, &QLineEdit::textChanged, this, [this](const QString& text) {
+      vorher_ = text;
+      markiert_ = feld_ && feld_->hasSelectedText();
+    });
+    connect(feld, &QLineEdit::selectionChanged, this,
+            [this] { markiert_ = feld_ && feld_->hasSelectedText(); });
+  }
 
   State validate(QString& text, int& pos) const override {
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -39,6 +54,7 @@ class Eingabegrenze : public QValidator {
         return Invalid;
       }
     }
+    ohne_platzhalter(text, pos);
     const int breite = breite_();
     if (breite <= 0) return Acceptable;
     const int zuviel = laenge(text) - breite;
@@ -50,6 +66,20 @@ class Eingabegrenze : public QValidator {
   }
 
  private:
+  // Text inserted beside the blank of an empty field (the caret stands behind the insert)
+  // loses that blank. Only input counts: text set by code clears the undo history, so none is
+  // available while it is checked.
+  void ohne_platzhalter(QString& text, int& pos) const {
+    if (!raender_ || vorher_ != QLatin1String(" ") || markiert_ || text.size() < 2) return;
+    if (!feld_ || !feld_->isUndoAvailable()) return;
+    if (pos == text.size() && text.startsWith(QLatin1Char(' '))) {
+      text.remove(0, 1);
+      --pos;
+    } else if (pos == text.size() - 1 && text.endsWith(QLatin1Char(' '))) {
+      text.chop(1);
+    }
+  }
+
   int laenge(const QString& text) const {
     return int(raender_ ? text.size() : text.trimmed().size());
   }
@@ -72,6 +102,8 @@ class Eingabegrenze : public QValidator {
   std::function<int()> breite_;
   bool raender_;
   mutable bool gemeldet_ = false;
+  QString vorher_;
+  bool markiert_ = false;
 };
 
 void begrenze_textfeld(QLineEdit* feld, const char* personfeld) {

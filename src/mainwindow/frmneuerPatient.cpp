@@ -14,6 +14,7 @@
 
 #include "datastore/DB_Interface.h"
 #include "datastore/sperrmeldung.h"
+#include "findings/datum.h"
 #include "findings/patientendaten.h"
 #include "findings/patientenliste.h"
 #include "mainwindow/eingabegrenzen.h"
@@ -248,6 +249,28 @@ void frmneuerPatient::cmdNPOK_Click() {
       platform::msgBox(QStringLiteral("Da kein Vor- und Nachname angegeben wurde,\r\n"
                                       " wurde kein neuer Patient angelegt"),
                        platform::MsgButtons::OK, platform::MsgIcon::None, platform::appTitle());
+    });
+    return;
+  }
+
+  // A year that gives no four-digit year is asked for again before any set is made.
+  QComboBox* falsches_jahr = nullptr;
+  schritt(label, [&] {
+    for (QComboBox* jahr : {cbo_geb_jahr, cbo_unt_jahr})
+      if (!falsches_jahr && !ist_vierstelliges_jahr(jahresteil(jahr->currentText())))
+        falsches_jahr = jahr;
+  });
+  if (falsches_jahr) {
+    schritt(label, [&] {
+      platform::msgBox(QStringLiteral("\"%1\" ist kein vollständiges Jahr.\r\n"
+                                      "Bitte geben Sie das Jahr vierstellig ein.")
+                           .arg(falsches_jahr->currentText().trimmed()),
+                       platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
+                       platform::appTitle());
+    });
+    schritt(label, [&] {
+      falsches_jahr->setFocus(Qt::OtherFocusReason);
+      if (falsches_jahr->lineEdit()) falsches_jahr->lineEdit()->selectAll();
     });
     return;
   }

@@ -5,6 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <array>
 
 #include "findings/hilfe.h"
@@ -180,6 +183,16 @@ void frmHaupt::mstmenu_Click(int) {
       schritt(l, [&] { txtnotizen->setSelStart(p + int(kopf.size())); });
     } else {
       schritt(l, [this] { txtnotizen->setSelStart(int(txtnotizen->text().size())); });
+      // The header starts a paragraph of its own, plain (no list, no centring), also below
+      // notes whose last line has no Enter after it.
+      schritt(l, [this] {
+        const QString notizen = txtnotizen->text();
+        if (notizen.isEmpty() || notizen.endsWith(QLatin1String("\r\n"))) return;
+        QTextCursor c = txtnotizen->textCursor();
+        c.movePosition(QTextCursor::End);
+        c.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        txtnotizen->setTextCursor(c);
+      });
       // The line breaks go in unbolded: the empty lines below the header would otherwise
       // carry bold into whatever is typed on them later.
       schritt(l, [this] { txtnotizen->setSelBold(true); });

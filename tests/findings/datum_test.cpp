@@ -26,8 +26,9 @@ TEST(Datum, SetztDatumZusammen) {
       {"5", "3", "7", "05032007"},    // one character: padded before the century
       {"5", "3", " 7 ", "05032007"},  // trimmed before the length tests
       {"5", "3", " ", "05031983"},
-      {"5", "3", "20", "050320"},    // value 20 gets no century
-      {"5", "3", "198", "0503198"},  // three characters stay
+      {"5", "3", "20", "05032020"},
+      {"5", "3", "198", ""},  // no four-digit year: no date
+      {"5", "3", "19a3", ""},
   };
   for (const auto& f : faelle)
     EXPECT_EQ(setze_datum_zusammen(f.tag, f.monat, f.jahr), QString::fromLatin1(f.datum))

@@ -300,7 +300,11 @@ TEST_F(FelderTest, ExaminationDateBoxesTakeDigitsOnly) {
   tippe("a/");
   EXPECT_EQ(f->cbo_geb_jahr->currentText(), "19a/");
   EXPECT_EQ(boxen.pending(), 0u);
+  // Leaving it: no four-digit year, so the stored birth date stays.
+  boxen.answer(MsgResult::OK);
   fokus(neutral());
+  EXPECT_EQ(boxen.pending(), 0u);
+  EXPECT_EQ(f->cbo_geb_jahr->currentText(), "1960");
 }
 
 TEST_F(FelderTest, APickedDateIsSelectedWholeAndStoredTrimmed) {
