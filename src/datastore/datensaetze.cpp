@@ -5,9 +5,16 @@
 #include <limits>
 #include <unordered_map>
 
+#include <QDir>
+#include <vector>
+
 #include "datastore/DB_Interface.h"
-#include "support/ShowErrMsg.h"
+#include "datastore/dbpfad.h"
+#include "platform/app.h"
+#include "platform/messagebox.h"
 #include "platform/runtime_error.h"
+#include "support/ShowErrMsg.h"
+#include "support/helpers.h"
 
 namespace {
 
@@ -58,6 +65,18 @@ std::optional<int32_t> genaue_nummer(const QString& datnummer) {
   return int32_t(wert);
 }
 
+// The numbers of new sets no longer fit: told once per attempt, in place of an overflow error.
+void melde_nummern_erschoepft() {
+  QString ordner = dbpfad;
+  ordner = pathcomplete(ordner);
+  if (ordner.endsWith(QLatin1Char('/'))) ordner.chop(1);
+  platform::msgBox(QStringLiteral("Im Datenordner %1 kann kein weiterer Datensatz angelegt "
+                                  "werden: die Datensatznummern sind ausgeschöpft.")
+                       .arg(QDir::toNativeSeparators(ordner)),
+                   platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
+                   platform::appTitle());
+}
+
 }  // namespace
 
 bool DB_Interface::schreibe_satz(const QString& name) {
@@ -99,11 +118,38 @@ bool DB_Interface::db_neuer_satz(int32_t nummer) {
 }
 
 bool DB_Interface::setze_auf_leeren_datensatz() {
+  // The searches move the tables; when no set can be made current, all three go back to the
+  // records (and buffers) of the set that was current, so that nothing is written elsewhere.
+  struct Stand {
+    dbases* tabelle;
+    int32_t satz;
+    QByteArray puffer;
+  };
+  std::vector<Stand> vorher;
+  for (const QString& name : {P, C1, C2})
+    if (dbases* d = tabelle(name)) vorher.push_back({d, d->RecordNumber(), d->RecBuf()});
   bool ok = false;
   schritt_mit_loesung(QStringLiteral("Error in Module2: Sub setze_auf_leeren_datensatz"),
-                      QStringLiteral("setze_auf_leeren_datensatz"),
-                      [&] { ok = suche_leeren_datensatz(); });
-  return ok;
+                      QStringLiteral("setze_auf_leeren_datensatz"), [&] {
+                        try {
+                          ok = suche_leeren_datensatz();
+                        } catch (const platform::RuntimeError& e) {
+                          if (e.number() != 6) throw;
+                          melde_nummern_erschoepft();
+                        }
+                      });
+  if (ok) return true;
+  for (const Stand& s : vorher) {
+    schritt_mit_loesung(QStringLiteral("Error in Module2: Sub setze_auf_leeren_datensatz"),
+                        QStringLiteral("setze_auf_leeren_datensatz"), [&] {
+                          if (s.satz >= 1 && s.satz <= s.tabelle->NoRecords())
+                            s.tabelle->Go(s.satz);
+                          else
+                            s.tabelle->kein_satz();
+                          s.tabelle->setze_buffer(s.puffer);
+                        });
+  }
+  return false;
 }
 
 bool DB_Interface::suche_leeren_datensatz() {
