@@ -193,6 +193,8 @@ bool DB_Interface::suche_leeren_datensatz() {
       bool hat_zahl = false;
       lies_zahl(t, &hat_zahl);
       if (hat_zahl) {
+        // A number that is no whole number would be rounded into another set's number.
+        if (!genaue_nummer(t)) continue;
         const int32_t n = lies_satznummer(t);
         const int32_t eigene = genaue_nummer(t) == n ? 1 : 0;
         if (traeger[n] > eigene) continue;
@@ -269,7 +271,7 @@ bool DB_Interface::synchronisiere_datenbanken(int32_t nummer) {
 }
 
 void DB_Interface::setze_satzzeiger_zurueck() {
-  const std::pair<QString, int32_t> ziele[] = {
+  const std::pair<QString, double> ziele[] = {
       {P, satzzeiger_person}, {C1, satzzeiger_cmddat1}, {C2, satzzeiger_cmddat2}};
   for (const auto& ziel : ziele) {
     dbases* d = tabelle(ziel.first);
@@ -289,28 +291,94 @@ bool DB_Interface::loesche_aktuellen_satz_vollstaendig() {
       QStringLiteral("Error in Datenbankschnittstelle: Sub loesche_aktuellen_satz_vollstaendig"),
       QStringLiteral("loesche_aktuellen_satz_vollstaendig"), [&] {
         if (!darf_schreiben()) return;
-        // Only a whole set on real records: never blank records of different patients.
-        const QString dn = text(tabelle(P)->GetData(kDatnummer));
+        dbases* p = tabelle(P);
+        const int32_t satz = p->RecordNumber();
+        if (satz < 1 || satz > p->NoRecords()) return;
         bool hat_zahl = false;
-        const double nummer = lies_zahl(dn, &hat_zahl);
-        if (!hat_zahl || nummer != std::floor(nummer) ||
-            nummer < std::numeric_limits<int32_t>::min() ||
-            nummer > std::numeric_limits<int32_t>::max())
-          return;
-        for (const QString& name : {P, C1, C2}) {
+        const double nummer = lies_zahl(text(p->GetData(kDatnummer)), &hat_zahl);
+        if (!hat_zahl) return;
+        // Findings records numbered like another living patient's set are that patient's too.
+        bool geteilt = false;
+        for (int32_t r : lebende_traeger(nummer)) geteilt = geteilt || r != satz;
+        // A findings table standing on no record has none for this set; one standing on
+        // another set's record means the tables are not on one set: nothing is deleted.
+        std::vector<dbases*> saetze{p};
+        for (const QString& name : {C1, C2}) {
           dbases* d = tabelle(name);
-          if (d->RecordNumber() < 1 || d->RecordNumber() > d->NoRecords() ||
-              !traegt_nummer(text(d->GetData(kDatnummer)), int32_t(nummer)))
-            return;
+          if (d->RecordNumber() < 1 || d->RecordNumber() > d->NoRecords()) continue;
+          bool d_zahl = false;
+          const double d_nummer = lies_zahl(text(d->GetData(kDatnummer)), &d_zahl);
+          if (!d_zahl || d_nummer != nummer) return;
+          if (!geteilt) saetze.push_back(d);
         }
-        for (const QString& name : {P, C1, C2}) {
-          dbases* d = tabelle(name);
+        for (dbases* d : saetze) {
           for (int k = 2; k <= d->NoFields(); ++k) d->WriteData(k, QString());
-          if (!schreibe_satz(name)) return;
+          if (!darf_schreiben()) return;
+          d->UpDate();
         }
         if (!schreibe_datum_intern(P, QStringLiteral("NACHNAME"), kFrei) || !schreibe_satz(P))
           return;
         ok = true;
       });
   return ok;
+}
+
+std::vector<int32_t> DB_Interface::lebende_traeger(double nummer) {
+  std::vector<int32_t> traeger;
+  dbases* p = tabelle(P);
+  const int32_t vorher = p->RecordNumber();
+  const QByteArray puffer = p->RecBuf();
+  const int32_t anzahl = p->lies_satzanzahl();
+  {
+    dbases::Stapellesen stapel(*p);
+    const Feld dn(p->feldnummer(kDatnummer));
+    const Feld nachname(p->feldnummer(QStringLiteral("NACHNAME")));
+    const Feld vorname(p->feldnummer(QStringLiteral("VORNAME")));
+    const Feld patnr(p->feldnummer(QStringLiteral("PATNR")));
+    for (int32_t i = 1; i <= anzahl; ++i) {
+      p->Go(i);
+      bool hat_zahl = false;
+      if (lies_zahl(text(p->GetData(dn)), &hat_zahl) != nummer || !hat_zahl) continue;
+      if (!ist_frei(text(p->GetData(nachname)), text(p->GetData(vorname)),
+                    text(p->GetData(patnr))))
+        traeger.push_back(i);
+    }
+  }
+  if (vorher >= 1 && vorher <= p->NoRecords())
+    p->Go(vorher);
+  else
+    p->kein_satz();
+  p->setze_buffer(puffer);
+  return traeger;
+}
+
+bool DB_Interface::aktueller_satz_schreibbar() {
+  if (!darf_schreiben()) return true;
+  dbases* p = tabelle(P);
+  bool hat_zahl = false;
+  const QString dn = text(p->GetData(kDatnummer));
+  const double nummer = lies_zahl(dn, &hat_zahl);
+  // No record at all (an empty table): an error of the caller, reported as such.
+  if (p->RecordNumber() < 1 || p->RecordNumber() > p->NoRecords())
+    throw platform::RuntimeError(63);
+  bool passt = hat_zahl;
+  for (const QString& name : {C1, C2}) {
+    dbases* d = tabelle(name);
+    bool d_zahl = false;
+    const double d_nummer = lies_zahl(text(d->GetData(kDatnummer)), &d_zahl);
+    passt = passt && d->RecordNumber() >= 1 && d->RecordNumber() <= d->NoRecords() && d_zahl &&
+            d_nummer == nummer;
+  }
+  if (passt) return true;
+  QString ordner = dbpfad;
+  ordner = pathcomplete(ordner);
+  if (ordner.endsWith(QLatin1Char('/'))) ordner.chop(1);
+  platform::msgBox(QStringLiteral("Zum Patienten mit der Datensatznummer \"%1\" gibt es in "
+                                  "cmddat1.fct und cmddat2.fct im Datenordner %2 keine eigenen "
+                                  "Befunddatensätze. Damit kein anderer Patient überschrieben "
+                                  "wird, wurde nichts gespeichert.")
+                       .arg(dn, QDir::toNativeSeparators(ordner)),
+                   platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
+                   platform::appTitle());
+  return false;
 }
