@@ -110,8 +110,16 @@ class DB_Interface {
   bool schreibe_datum_intern(const QString& tabelle, const Feld& feld, const QString& wert);
   // The record write with its lock test; false when refused, errors to the caller.
   bool schreibe_satz(const QString& tabelle);
-  // anhaengen: CMDDAT1 or CMDDAT2 may get a record for a number they lack (PERSON holds it).
-  Ausrichtung richte_aus(const QString& tabelle, int32_t nummer, bool anhaengen = false);
+  // anhaengen: CMDDAT1 or CMDDAT2 may get a record for a number they lack (PERSON holds it);
+  // leere_nehmen: see neuer_satz_in.
+  Ausrichtung richte_aus(const QString& tabelle, int32_t nummer, bool anhaengen = false,
+                         bool leere_nehmen = false);
+  bool db_neuer_satz(int32_t nummer, bool leere_nehmen);
+  // Puts a record numbered nummer at the end of a table, written with its number at once.
+  // leere_nehmen (no PERSON record lacks a number, so none can be using them): a findings
+  // table's records without a number at its end, left by a copy killed while it appended,
+  // are taken first, blanked and numbered.
+  void neuer_satz_in(const QString& tabelle, int32_t nummer, bool leere_nehmen);
   bool suche_leeren_datensatz();
 
   std::array<std::unique_ptr<dbases>, 7> tabellen_;

@@ -89,6 +89,7 @@ std::optional<int32_t> DB_Interface::erzeuge_neuen_datensatz() {
   // Above every number of all three tables: findings records left without a PERSON record
   // (a copy killed while appending) must not become the new patient's.
   int64_t hoechste = -10;
+  bool person_ohne_nummer = false;
   for (const QString& name : {P, C1, C2}) {
     dbases* d = tabelle(name);
     const int32_t anzahl = d->lies_satzanzahl();
@@ -97,20 +98,22 @@ std::optional<int32_t> DB_Interface::erzeuge_neuen_datensatz() {
     for (int32_t i = 1; i <= anzahl; ++i) {
       d->Go(i);
       const QString t = text(d->GetData(dn));
+      if (t.isEmpty() && name == P) person_ohne_nummer = true;
       hoechste = std::max<int64_t>(hoechste, t.isEmpty() ? -10 : lies_satznummer(t));
     }
   }
   const int32_t nummer = pruefe_nummer(*this, hoechste + 1);
-  if (!db_neuer_satz(nummer)) return std::nullopt;
+  if (!db_neuer_satz(nummer, !person_ohne_nummer)) return std::nullopt;
   for (const QString& name : {P, C1, C2})
     if (!schreibe_satz(name)) return std::nullopt;
   return nummer;
 }
 
-bool DB_Interface::db_neuer_satz(int32_t nummer) {
+bool DB_Interface::db_neuer_satz(int32_t nummer) { return db_neuer_satz(nummer, false); }
+
+bool DB_Interface::db_neuer_satz(int32_t nummer, bool leere_nehmen) {
   if (!darf_schreiben()) return false;
-  for (const QString& name : {P, C1, C2}) tabelle(name)->Go(-5);
-  for (const QString& name : {P, C1, C2}) tabelle(name)->Go(-2);
+  for (const QString& name : {P, C1, C2}) neuer_satz_in(name, nummer, leere_nehmen);
   bool ok = true;
   for (const QString& name : {P, C1, C2})
     ok = schreibe_datum_intern(name, kDatnummer, QString::number(nummer)) && ok;
@@ -158,6 +161,7 @@ bool DB_Interface::suche_leeren_datensatz() {
   const int32_t anzahl = p->lies_satzanzahl();
   double hoechste = -10;
   int32_t frei = 0;
+  int32_t ohne_nummer = 0;  // PERSON records with a blank number
   // How many PERSON records carry each number: a free set whose number another record
   // carries shares its findings records with a living patient and is never reused.
   std::unordered_map<int32_t, int32_t> traeger;
@@ -183,6 +187,7 @@ bool DB_Interface::suche_leeren_datensatz() {
       const QString t = text(p->GetData(dn));
       hoechste = std::max(hoechste, lies_zahl(t));
       if (const auto n = genaue_nummer(t)) ++traeger[*n];
+      if (t.isEmpty()) ++ohne_nummer;
     }
     for (int32_t i = 1; i <= anzahl && frei == 0; ++i) {
       p->Go(i);
@@ -218,10 +223,11 @@ bool DB_Interface::suche_leeren_datensatz() {
     if (!schreibe_datum_intern(P, QStringLiteral("datnummer"), QString::number(nummer)) ||
         !schreibe_satz(P))
       return false;
+    --ohne_nummer;
   }
   // The set's findings and notes name start blank, so no patient inherits them.
   for (const QString& name : {C1, C2}) {
-    if (richte_aus(name, nummer, true) == Ausrichtung::fehlt) return false;
+    if (richte_aus(name, nummer, true, ohne_nummer == 0) == Ausrichtung::fehlt) return false;
     dbases* d = tabelle(name);
     for (int k = 2; k <= d->NoFields(); ++k) d->WriteData(k, QString());
     if (!schreibe_satz(name)) return false;
@@ -229,8 +235,33 @@ bool DB_Interface::suche_leeren_datensatz() {
   return true;
 }
 
+void DB_Interface::neuer_satz_in(const QString& name, int32_t nummer, bool leere_nehmen) {
+  dbases* d = tabelle(name);
+  int32_t leer_ab = 0;
+  if (leere_nehmen && name != P) {
+    const int32_t anzahl = d->lies_satzanzahl();
+    dbases::Stapellesen stapel(*d);
+    const Feld dn(d->feldnummer(kDatnummer));
+    for (int32_t i = anzahl; i >= 1; --i) {
+      d->Go(i);
+      if (!text(d->GetData(dn)).isEmpty()) break;
+      leer_ab = i;
+    }
+  }
+  if (leer_ab > 0) {
+    d->Go(leer_ab);
+    for (int k = 1; k <= d->NoFields(); ++k) d->WriteData(k, QString());
+    d->WriteData(kDatnummer, QString::number(nummer));
+    d->UpDate();
+    return;
+  }
+  d->kein_satz();
+  d->WriteData(kDatnummer, QString::number(nummer));
+  d->haenge_an(d->RecBuf());
+}
+
 DB_Interface::Ausrichtung DB_Interface::richte_aus(const QString& name, int32_t nummer,
-                                                   bool anhaengen) {
+                                                   bool anhaengen, bool leere_nehmen) {
   dbases* d = tabelle(name);
   const int32_t anzahl = d->lies_satzanzahl();
   {
@@ -245,7 +276,7 @@ DB_Interface::Ausrichtung DB_Interface::richte_aus(const QString& name, int32_t 
   // CMDDAT1 or CMDDAT2 lacks the set: add its record, never use another set's. A number
   // PERSON does not hold is no set; nothing is added for it.
   if (anhaengen && darf_schreiben()) {
-    d->Go(-5);
+    neuer_satz_in(name, nummer, leere_nehmen);
     if (schreibe_datum_intern(name, kDatnummer, QString::number(nummer)) && schreibe_satz(name))
       return Ausrichtung::angehaengt;
   }
