@@ -15,9 +15,9 @@
 #include "platform/runtime_error.h"
 #include "support/ShowErrMsg.h"
 
-int32_t satzzeiger_person = 0;
-int32_t satzzeiger_cmddat1 = 0;
-int32_t satzzeiger_cmddat2 = 0;
+double satzzeiger_person = 0;
+double satzzeiger_cmddat1 = 0;
+double satzzeiger_cmddat2 = 0;
 bool neu_einlesen_noetig = false;
 
 namespace {
@@ -307,9 +307,9 @@ void DB_Interface::setze_buffer(const QString& tabelle_, const QByteArray& satz)
 
 void DB_Interface::speichere_satzzeiger() {
   const QString feld = QStringLiteral("datnummer");
-  satzzeiger_person = lies_satznummer(hole_datum(QStringLiteral("PERSON"), feld));
-  satzzeiger_cmddat1 = lies_satznummer(hole_datum(QStringLiteral("CMDDAT1"), feld));
-  satzzeiger_cmddat2 = lies_satznummer(hole_datum(QStringLiteral("CMDDAT2"), feld));
+  satzzeiger_person = lies_zahl(hole_datum(QStringLiteral("PERSON"), feld));
+  satzzeiger_cmddat1 = lies_zahl(hole_datum(QStringLiteral("CMDDAT1"), feld));
+  satzzeiger_cmddat2 = lies_zahl(hole_datum(QStringLiteral("CMDDAT2"), feld));
 }
 
 DB_Interface& datenbank() {

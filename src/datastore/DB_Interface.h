@@ -7,15 +7,18 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "datastore/dbases.h"
 
 // Record memory: the DATNUMMER of the current record of each table at the last accepted
 // field write or the last explicit save (speichere_satzzeiger); setze_satzzeiger_zurueck
 // walks back to them. These three are the only record memory of the program.
-extern int32_t satzzeiger_person;
-extern int32_t satzzeiger_cmddat1;
-extern int32_t satzzeiger_cmddat2;
+// The numbers are kept exactly as read (2.4 stays 2.4), so that the walk back never lands on
+// a set whose number only rounds to the same value.
+extern double satzzeiger_person;
+extern double satzzeiger_cmddat1;
+extern double satzzeiger_cmddat2;
 
 // The one road to the table files. Every operation names its table ("PERSON", "CMDDAT1",
 // "CMDDAT2", any letter case); an unknown name does nothing and returns an empty result.
@@ -89,10 +92,22 @@ class DB_Interface {
   // Moves each table back to the record whose DATNUMMER equals the record memory (the walk
   // back to the remembered record set). Errors reach the caller.
   void setze_satzzeiger_zurueck();
-  // Blanks fields 2..n of the three current records, writes them, then marks the set free
-  // with the surname "Neuer_Patient". Refused (false, nothing changed) when this copy may not
-  // write or the three records do not carry the same number.
+  // Blanks fields 2..n of the current PERSON record and of the current CMDDAT1 and CMDDAT2
+  // records, writes them, then marks the set free with the surname "Neuer_Patient". A findings
+  // table standing on no record is left out; so are both when another living PERSON record
+  // carries the same number (they are that patient's too). Refused (false, nothing changed)
+  // when this copy may not write, PERSON stands on no record with a number, or a findings
+  // table stands on a record with another number.
   bool loesche_aktuellen_satz_vollstaendig();
+
+  // The living (not free) PERSON records, in file order, whose DATNUMMER reads exactly as
+  // nummer. PERSON stays where it stood.
+  std::vector<int32_t> lebende_traeger(double nummer);
+  // Before a write into the current record set: true when this copy may not write (the
+  // write is dropped anyway) or CMDDAT1 and CMDDAT2 stand on records that carry exactly the
+  // number of the current PERSON record. Otherwise the user is told, once, that nothing is
+  // stored, and the result is false. PERSON on no record raises error 63 to the caller.
+  bool aktueller_satz_schreibbar();
 
  private:
   enum class Ausrichtung { gefunden, angehaengt, fehlt };
@@ -101,8 +116,16 @@ class DB_Interface {
   bool schreibe_datum_intern(const QString& tabelle, const Feld& feld, const QString& wert);
   // The record write with its lock test; false when refused, errors to the caller.
   bool schreibe_satz(const QString& tabelle);
-  // anhaengen: CMDDAT1 or CMDDAT2 may get a record for a number they lack (PERSON holds it).
-  Ausrichtung richte_aus(const QString& tabelle, int32_t nummer, bool anhaengen = false);
+  // anhaengen: CMDDAT1 or CMDDAT2 may get a record for a number they lack (PERSON holds it);
+  // leere_nehmen: see neuer_satz_in.
+  Ausrichtung richte_aus(const QString& tabelle, int32_t nummer, bool anhaengen = false,
+                         bool leere_nehmen = false);
+  bool db_neuer_satz(int32_t nummer, bool leere_nehmen);
+  // Puts a record numbered nummer at the end of a table, written with its number at once.
+  // leere_nehmen (no PERSON record lacks a number, so none can be using them): a findings
+  // table's records without a number at its end, left by a copy killed while it appended,
+  // are taken first, blanked and numbered.
+  void neuer_satz_in(const QString& tabelle, int32_t nummer, bool leere_nehmen);
   bool suche_leeren_datensatz();
   // Part of the write test: each open table must still be the file at its path. A table
   // replaced there (a restore, a sync tool) is opened anew at the path and the window reads

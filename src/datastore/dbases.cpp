@@ -346,12 +346,20 @@ int32_t dbases::lies_satzanzahl() {
   return anzahl_;
 }
 
-void dbases::anhaengen() {
+void dbases::haenge_an(const QByteArray& satz) {
+  if (satz.size() != puffer_.size()) throw platform::RuntimeError(59);
+  anhaengen(&satz);
+}
+
+void dbases::anhaengen(const QByteArray* inhalt) {
   if (fd_ < 0) throw platform::RuntimeError(52);
   // Another copy may have appended since the count was read; never write over its record.
   const int32_t n = lies_satzanzahl();
   if (n == std::numeric_limits<int32_t>::max()) throw platform::RuntimeError(6);
-  puffer_.fill(' ');
+  if (inhalt)
+    puffer_ = *inhalt;
+  else
+    puffer_.fill(' ');
   aktuell_ = n + 1;
   schreibe_satz(aktuell_);
   anzahl_ = aktuell_;

@@ -67,6 +67,11 @@ class dbases {
   // a blank buffer.
   void Go(int32_t nRec);
 
+  // Appends a record with this content (a record's length; else error 59) in one write, then
+  // raises the header's count; the new record is current. A copy killed in between leaves
+  // either no record or a whole one.
+  void haenge_an(const QByteArray& satz);
+
   // No current record: record 0 with a blank buffer, which UpDate refuses. For a record set
   // that this table lacks and this copy may not add.
   void kein_satz();
@@ -118,7 +123,7 @@ class dbases {
     block_anzahl_ = 0;
   }
   int32_t SkipRecords(int32_t delta);
-  void anhaengen();
+  void anhaengen(const QByteArray* inhalt = nullptr);
   void schreibe_satz(int32_t nummer);
   int64_t satzposition(int32_t nummer) const;
   int32_t pruefe_anzahl(int32_t anzahl, int64_t dateigroesse) const;

@@ -256,6 +256,11 @@ void schreibe_patientendaten_zurueck() {
     schritt_pd(kSchreibe, [&] { pruefe_jahr(*d); });
 
   DB_Interface& db = datenbank();
+  // A set without findings records of its own is not written at all, lest its notes name or
+  // findings land in another patient's records.
+  bool schreibbar = false;
+  schritt_pd(kSchreibe, [&] { schreibbar = db.aktueller_satz_schreibbar(); });
+  if (!schreibbar) return;
   schritt_pd(kSchreibe, [&] {
     db.schreibe_datum(
         kPerson, QStringLiteral("Anrede"),

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -51,12 +52,14 @@ class Personleser {
     return namensteil(nachname, vorname) + suffix();
   }
 
-  // The number of the record set; empty when its DATNUMMER is no 32-bit number.
+  // The number of the record set; empty when its DATNUMMER is no whole 32-bit number (a
+  // rounded one could name another set).
   std::optional<int32_t> nummer() const {
     bool hat_zahl = false;
     const double wert = lies_zahl(leer(p_->GetData(Feld(datnummer_))), &hat_zahl);
-    if (!hat_zahl || wert < INT32_MIN || wert > INT32_MAX) return std::nullopt;
-    return int32_t(runde_gerade(wert));
+    if (!hat_zahl || wert < INT32_MIN || wert > INT32_MAX || wert != std::floor(wert))
+      return std::nullopt;
+    return int32_t(wert);
   }
 
  private:

@@ -1,6 +1,9 @@
 #include "findings/start.h"
 
 #include <QChar>
+#include <climits>
+#include <cmath>
+#include <vector>
 
 #include "datastore/DB_Interface.h"
 #include "datastore/dbpfad.h"
@@ -53,20 +56,31 @@ void gehe_zu_datnummer(const QString& tabelle, const QString& nummer) {
 void richte_befundtabellen_aus() {
   DB_Interface& db = datenbank();
   const QString nummer = datnummer(P);
+  dbases* person = db.tabelle(P);
+  const int32_t satz = person->RecordNumber();
+  bool hat_zahl = false;
+  const double wert = lies_zahl(nummer, &hat_zahl);
+  if (hat_zahl && satz >= 1 && satz <= person->NoRecords()) {
+    // Two PERSON records with one number: the findings records are the first living one's.
+    const std::vector<int32_t> traeger = db.lebende_traeger(wert);
+    if (!traeger.empty() && traeger.front() != satz) {
+      db.tabelle(C1)->kein_satz();
+      db.tabelle(C2)->kein_satz();
+      return;
+    }
+  }
   gehe_zu_datnummer(C1, nummer);
   gehe_zu_datnummer(C2, nummer);
   const bool c1_fehlt = datnummer(C1) != nummer;
   const bool c2_fehlt = datnummer(C2) != nummer;
   if (!c1_fehlt && !c2_fehlt) return;
 
-  dbases* person = db.tabelle(P);
-  const int32_t satz = person->RecordNumber();
-  bool hat_zahl = false;
-  lies_zahl(nummer, &hat_zahl);
-  if (satz >= 1 && satz <= person->NoRecords() && hat_zahl) {
+  // Only a whole number names findings records to add; another one is never rounded.
+  if (satz >= 1 && satz <= person->NoRecords() && hat_zahl && wert == std::floor(wert) &&
+      wert >= INT32_MIN && wert <= INT32_MAX) {
     // Adds the missing findings records (or stands on none when this copy may not write),
     // then puts PERSON back on its record in case another one carries the same number.
-    db.synchronisiere_datenbanken(lies_satznummer(nummer));
+    db.synchronisiere_datenbanken(int32_t(wert));
     db.gehe_zu_satz(P, satz);
     return;
   }

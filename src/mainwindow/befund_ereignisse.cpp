@@ -11,17 +11,10 @@
 
 namespace {
 
-// The findings go into the current record set: each table must stand on one of its records.
-// Otherwise every one of the writes would fail on its own. Writes refused by another copy's
-// lock are dropped without a word, as everywhere.
-void pruefe_datensatz() {
-  if (!datenbank().darf_schreiben()) return;
-  for (const char* name : {"PERSON", "CMDDAT1", "CMDDAT2"}) {
-    dbases* t = datenbank().tabelle(QString::fromLatin1(name));
-    if (!t || t->RecordNumber() < 1 || t->RecordNumber() > t->NoRecords())
-      throw platform::RuntimeError(63);
-  }
-}
+// The findings go into the current record set: each table must stand on one of its records,
+// all three with the same number; otherwise the user is told and nothing is written. Writes
+// refused by another copy's lock are dropped without a word, as everywhere.
+bool pruefe_datensatz() { return datenbank().aktueller_satz_schreibbar(); }
 
 }  // namespace
 
@@ -29,7 +22,8 @@ void frmHaupt::chkmnu_Click(int index) {
   // All six items are written on every click, not only the clicked one.
   const QString label = QStringLiteral("Error in frmHaupt: Sub chkmnu_Click");
   if (wird_gefuellt) return;
-  if (!schritt(label, [] { pruefe_datensatz(); })) {
+  bool schreibbar = false;
+  if (!schritt(label, [&] { schreibbar = pruefe_datensatz(); }) || !schreibbar) {
     // Nothing was stored: the box must not say otherwise.
     QCheckBox* box = chkmnu[size_t(index)];
     const QSignalBlocker still(box);

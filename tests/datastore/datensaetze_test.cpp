@@ -4,6 +4,7 @@
 #include <map>
 
 #include "datastore_fixture.h"
+#include "fixtures/scripted_messagebox.h"
 
 namespace {
 const QString P = QStringLiteral("PERSON");
@@ -106,7 +107,7 @@ TEST_F(DatensaetzeTest, NewSetNeedsTheLockAndANumberThatFits) {
   EXPECT_EQ(dateien(), vorher);
   EXPECT_EQ(db->tabelle(P)->NoRecords(), 1);
 
-  // At the numbering limit the request fails with a report and nothing is appended.
+  // At the numbering limit the request fails with a message and nothing is appended.
   sperre_meine();
   struct Fall {
     const char* name;
@@ -124,13 +125,16 @@ TEST_F(DatensaetzeTest, NewSetNeedsTheLockAndANumberThatFits) {
     DB_Interface d;
     oeffne(d);
     const QByteArray vorher = dateien();
-    fehler.clear();
-    erwarte_fehler();
+    ScriptedMessageBoxes boxen;
+    boxen.answer(platform::MsgResult::OK);
     EXPECT_FALSE(d.setze_auf_leeren_datensatz());
-    ASSERT_EQ(fehler.size(), 1u);
-    EXPECT_EQ(fehler[0].nummer, 6);
-    EXPECT_EQ(fehler[0].label, "Error in Module2: Sub setze_auf_leeren_datensatz");
+    ASSERT_EQ(boxen.requests().size(), 1u);
+    EXPECT_TRUE(boxen.requests()[0].text.contains("kein weiterer Datensatz angelegt werden"))
+        << boxen.requests()[0].text.toStdString();
     EXPECT_EQ(dateien(), vorher);
+    // PERSON stands where it stood, the empty findings tables on no record.
+    EXPECT_EQ(d.tabelle(P)->RecordNumber(), 1);
+    EXPECT_EQ(d.tabelle(C1)->RecordNumber(), 0);
   }
 }
 

@@ -153,10 +153,11 @@ TEST_F(DbInterfaceTest, OnlyAnotherCopysLockDropsWrites) {
 TEST_F(DbInterfaceTest, RecordMemoryTakesTheNumbersBeforeTheWrite) {
   struct Fall {
     const char* datnummer;
-    int32_t erinnert;
+    double erinnert;
   };
-  const Fall faelle[] = {{"", 0},     {"17", 17},   {"17A", 17}, {" 2.5", 2}, {"3.5", 4},
-                         {"-4", -4}, {"x1", 0},    {"1 2", 12}, {"+8-", 8},  {".5", 0}};
+  // Kept exactly: a rounded number could name another set.
+  const Fall faelle[] = {{"", 0},     {"17", 17},   {"17A", 17}, {" 2.5", 2.5}, {"3.5", 3.5},
+                         {"-4", -4}, {"x1", 0},    {"1 2", 12}, {"+8-", 8},    {".5", 0.5}};
   TableBuilder p = person();
   for (const Fall& f : faelle) p.record({f.datnummer, "Name"});
   schreibe_tabellen(p, cmddat1().record({"40"}).record({"41"}), cmddat2().record({"50"}));
@@ -177,13 +178,10 @@ TEST_F(DbInterfaceTest, RecordMemoryTakesTheNumbersBeforeTheWrite) {
   EXPECT_EQ(satzzeiger_person, 17);
   EXPECT_EQ(db.hole_datum(P, 1), "55");
 
-  // A number beyond 32 bits is an overflow of the memory save; the field write still happens.
+  // A number beyond 32 bits is remembered as it is.
   db.schreibe_datum(P, 1, "99999999999");
-  erwarte_fehler();
   db.schreibe_datum(P, "NACHNAME", "Weiter");
-  ASSERT_EQ(fehler.size(), 1u);
-  EXPECT_EQ(fehler[0].nummer, 6);
-  EXPECT_EQ(fehler[0].label, "DB Interface:Sub schreibe_datum");
+  EXPECT_EQ(satzzeiger_person, 9999999999.0);  // cut to the field's ten characters
   EXPECT_EQ(db.hole_datum(P, "NACHNAME"), "Weiter");
 }
 

@@ -199,9 +199,9 @@ TEST_F(FolgeuntersuchungTest, NoSetLeftWritesNothingOverTheCurrentOne) {
   fuelle_patientendaten();
   fuelle_patientenbox();
   const QByteArray vorher = dateien();
-  dialoge.then([](QDialog& d) { d.hide(); });  // the error report
+  boxen.answer(platform::MsgResult::OK);  // no further set can be made
   klick(f->cmd_folgeruntersuchung);
-  EXPECT_EQ(dialoge.titles.size(), 1);
+  EXPECT_EQ(boxen.requests().size(), 1u);
   EXPECT_EQ(dateien(), vorher);
   EXPECT_EQ(lies("person.fct")[0][QStringLiteral("SERNR")], QStringLiteral("0"));
   EXPECT_EQ(f->cbopatienten->currentText(), QStringLiteral("Meier, Hans"));

@@ -265,24 +265,20 @@ TEST_F(NeuerPatientTest, WithoutBothNamesNothingIsCreated) {
 // When no free set can be made the tables still belong to the patient on screen: the typed
 // patient must not land in that set.
 TEST_F(NeuerPatientTest, NoFreeSetMeansTheCurrentPatientStaysUntouched) {
-  // The next number would not fit 32 bits: making the set fails with error 6 after PERSON
-  // has been walked to its last record.
+  // The next number would not fit 32 bits: making the set fails after PERSON has been walked
+  // to its last record.
   frmHaupt* f = starte({patient("1", "Albers", "Jan"), patient("2147483647", "Zander", "Uwe")});
   ASSERT_EQ(datenbank().hole_datum("PERSON", "DATNUMMER"), "1");
   const QByteArray vorher = alleTabellen();
-  QString bericht;
   neuerPatient(f, [&](frmneuerPatient& d) {
-    dialoge.then([&](QDialog& e) {
-      auto* fehler = qobject_cast<frmError*>(&e);
-      ASSERT_NE(fehler, nullptr) << e.windowTitle().toStdString();
-      bericht = fehler->Details();
-      fehler->cmdOK->click();
-    });
+    boxen.answer(platform::MsgResult::OK);
     tippe(d.txt_npvorname, "Erika");
     tippe(d.txt_npnachname, "Meier");
     klick(d.cmdNPOK);
   });
-  EXPECT_TRUE(bericht.startsWith("Error 6: ")) << bericht.toStdString();
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  EXPECT_TRUE(boxen.requests()[0].text.contains("kein weiterer Datensatz angelegt werden"))
+      << boxen.requests()[0].text.toStdString();
   EXPECT_TRUE(alleTabellen() == vorher) << "table files changed";
   EXPECT_EQ(datenbank().hole_datum("PERSON", "DATNUMMER"), "1");
   EXPECT_EQ(f->txt_nachname->text(), "Albers");
