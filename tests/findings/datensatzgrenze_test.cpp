@@ -75,12 +75,21 @@ TEST_F(Datensatzgrenze, FailedCreationKeepsTheWindowOnTheSetBefore) {
   }
   setze_kommandozeile(QStringList{datei});
   boxen.answer(platform::MsgResult::OK);
+  boxen.answer(platform::MsgResult::OK);
   ASSERT_TRUE(Main(0));
   {
     SCOPED_TRACE("VDDS");
-    meldungKeinWeitererSatz(0);
+    // Why no set could be made, then which patient the practice program handed over in vain.
+    ASSERT_EQ(boxen.requests().size(), 2u);
+    EXPECT_TRUE(boxen.requests().front().text.contains("kein weiterer Datensatz angelegt werden"))
+        << boxen.requests().front().text.toStdString();
+    EXPECT_TRUE(boxen.requests().back().text.contains("Neu, Nina (Nr. 300) kann nicht"))
+        << boxen.requests().back().text.toStdString();
     zeigtAlpha();
     EXPECT_TRUE(alleTabellen() == vorher) << "table files changed";
+    QFile f(datei);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().endsWith("ERRORLEVEL=1\r\nREADY=1\r\n"));
   }
   frmHaupt* f = fhauptform;
 
