@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/cp1252.h"
+#include "platform/open_fault.h"
 #include "platform/runtime_error.h"
 
 namespace {
@@ -112,7 +113,14 @@ dbases::~dbases() {
 void dbases::FileOpen(const QString& sPath) {
   verwirf_block();
   const QByteArray name = QFile::encodeName(sPath);
-  int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+  int fd = platform::openFile(name.constData(), O_RDWR | O_CLOEXEC);
+  int schreibfehler = 0;
+  // A table on a read-only drive, or one this user may not write, can still be shown; a write
+  // to it reports why it cannot be stored.
+  if (fd < 0 && (errno == EROFS || errno == EACCES || errno == EPERM)) {
+    schreibfehler = errno;
+    fd = platform::openFile(name.constData(), O_RDONLY | O_CLOEXEC);
+  }
   if (fd < 0) platform::throwErrno(sPath);
 
   try {
@@ -169,6 +177,7 @@ void dbases::FileOpen(const QString& sPath) {
 
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
+    schreibfehler_ = schreibfehler;
     pfad_ = sPath;
     anzahl_ = neu.anzahl_;
     satzlaenge_ = satzlaenge;
@@ -313,6 +322,7 @@ void dbases::lies_aus_block() {
 void dbases::schreibe_satz(int32_t nummer) {
   verwirf_block();
   if (fd_ < 0) throw platform::RuntimeError(52);
+  if (schreibfehler_) throw platform::RuntimeError::fromErrno(schreibfehler_, pfad_);
   schreibe_an(fd_, satzposition(nummer), puffer_.constData(), puffer_.size(), pfad_);
 }
 
@@ -323,6 +333,7 @@ void dbases::UpDate() {
 
 void dbases::UpdateNoRecords(int32_t n) {
   if (fd_ < 0) throw platform::RuntimeError(52);
+  if (schreibfehler_) throw platform::RuntimeError::fromErrno(schreibfehler_, pfad_);
   const uint32_t u = uint32_t(n);
   const char b[4] = {char(u & 0xff), char(u >> 8 & 0xff), char(u >> 16 & 0xff),
                      char(u >> 24 & 0xff)};

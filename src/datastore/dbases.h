@@ -130,6 +130,7 @@ class dbases {
 
   bool tabellenobjekt_;
   int fd_ = -1;
+  int schreibfehler_ = 0;  // why the file was opened for reading only; 0: read-write
   QString pfad_;
   int32_t anzahl_ = 0;
   int16_t satzlaenge_ = 0;

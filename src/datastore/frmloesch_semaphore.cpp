@@ -12,7 +12,10 @@
 #include <cerrno>
 
 #include "datastore/dbpfad.h"
+#include "datastore/semaphore.h"
+#include "datastore/sperrmeldung.h"
 #include "platform/messagebox.h"
+#include "platform/open_fault.h"
 #include "support/helpers.h"
 
 namespace {
@@ -23,42 +26,38 @@ const QString kTitel = QStringLiteral("Datenbank manuell entsperren");
 
 enum class Loeschung { Geloescht, NichtDa, Gehalten, Fehler };
 
-// Deletes the lock file only while holding a lock on it ourselves: a copy that holds the
-// lock makes our lock fail and keeps its file, and a copy that probes meanwhile finds it
-// held. A copy that opens the name after the deletion gets a fresh file.
-Loeschung loesche_ungehalten(const QString& datei) {
+// Deletes the lock file only while holding its lock ourselves, taken as a copy takes it
+// (read-write open, write lock): a copy that holds the lock makes ours fail and keeps its
+// file, and a copy that probes meanwhile finds it held. A copy that opens the name after the
+// deletion gets a fresh file. fehler gets the errno of a failure.
+Loeschung loesche_ungehalten(const QString& datei, int& fehler) {
   const QByteArray name = QFile::encodeName(datei);
-  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT ? Loeschung::NichtDa : Loeschung::Fehler;
+  const int fd =
+      platform::openFile(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    fehler = errno;
+    return fehler == ENOENT ? Loeschung::NichtDa : Loeschung::Fehler;
+  }
   struct flock probe {};
-  probe.l_type = F_RDLCK;
+  probe.l_type = F_WRLCK;
   probe.l_whence = SEEK_SET;
   if (::fcntl(fd, F_OFD_SETLK, &probe) != 0) {
-    const int fehler = errno;
+    fehler = errno;
     ::close(fd);
     return (fehler == EAGAIN || fehler == EACCES) ? Loeschung::Gehalten : Loeschung::Fehler;
   }
-  // The name must still be the file we hold.
+  // The name must still be the file we hold; replaced meanwhile, the test that follows the
+  // deletion tells whether the lock is free.
   struct stat offen {
   }, jetzt{};
-  Loeschung ergebnis = Loeschung::Fehler;
+  Loeschung ergebnis = Loeschung::Gehalten;
   if (::fstat(fd, &offen) == 0 && ::lstat(name.constData(), &jetzt) == 0 &&
-      offen.st_dev == jetzt.st_dev && offen.st_ino == jetzt.st_ino)
+      offen.st_dev == jetzt.st_dev && offen.st_ino == jetzt.st_ino) {
     ergebnis = ::unlink(name.constData()) == 0 ? Loeschung::Geloescht : Loeschung::Fehler;
+    if (ergebnis == Loeschung::Fehler) fehler = errno;
+  }
   ::close(fd);
   return ergebnis;
-}
-
-// Whether a copy could take the lock of the file now: no file, or one nobody holds.
-bool frei(const QString& datei) {
-  const int fd = ::open(QFile::encodeName(datei).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT;
-  struct flock probe {};
-  probe.l_type = F_RDLCK;
-  probe.l_whence = SEEK_SET;
-  const bool ok = ::fcntl(fd, F_OFD_SETLK, &probe) == 0;
-  ::close(fd);
-  return ok;
 }
 
 }  // namespace
@@ -117,28 +116,34 @@ bool frmloesch_semaphore::pruefe_semaphore() {
 bool frmloesch_semaphore::loesche_semaphore() {
   const bool da = pruefe_semaphore();
   const QString datei = datei_im_ordner(pathcomplete(pfad_aus_ini), QStringLiteral("sem.fct"));
-  Loeschung ergebnis = da ? loesche_ungehalten(datei) : Loeschung::NichtDa;
+  int fehler = 0;
+  const Loeschung ergebnis = da ? loesche_ungehalten(datei, fehler) : Loeschung::NichtDa;
   if (ergebnis == Loeschung::Geloescht)
     platform::msgBox(
         QStringLiteral("Die Datenbank ist manuell entsperrt. Dies kann zu Inkonsistenzen führen!"),
         platform::MsgButtons::OK, platform::MsgIcon::Critical, kTitel);
-  // Success only when the lock is free now: a copy may have taken a new file meanwhile.
-  if (ergebnis != Loeschung::Fehler && !frei(datei)) ergebnis = Loeschung::Gehalten;
-  switch (ergebnis) {
-    case Loeschung::Geloescht:
-    case Loeschung::NichtDa:
-      return true;
-    case Loeschung::Gehalten:
-      platform::msgBox(QStringLiteral("Die Datenbank wird von einem laufenden Programm benutzt "
-                                      "und kann nicht entsperrt werden!"),
-                       platform::MsgButtons::OK, platform::MsgIcon::Critical, kTitel);
-      return false;
-    case Loeschung::Fehler:
-      break;
+  if (ergebnis == Loeschung::Fehler) {
+    platform::msgBox(QStringLiteral("Die Sperrdatei ") + datei +
+                         QStringLiteral(" konnte nicht gelöscht werden (") +
+                         sperrdatei_grund(fehler) + QStringLiteral(")!"),
+                     platform::MsgButtons::OK, platform::MsgIcon::Critical, kTitel);
+    return false;
   }
-  platform::msgBox(
-      QStringLiteral("Die Sperrdatei ") + datei + QStringLiteral(" konnte nicht gelöscht werden!"),
-      platform::MsgButtons::OK, platform::MsgIcon::Critical, kTitel);
+  // Success only when a copy could take the lock now, tried as taking it does: a copy may
+  // have taken a new file meanwhile, or the file cannot be opened for the lock at all (a
+  // folder of that name, a read-only drive, no right).
+  const int frei = probiere_sperre(datei, true);
+  if (frei == 0) return true;
+  if (frei == EAGAIN) {
+    platform::msgBox(QStringLiteral("Die Datenbank wird von einem laufenden Programm benutzt "
+                                    "und kann nicht entsperrt werden!"),
+                     platform::MsgButtons::OK, platform::MsgIcon::Critical, kTitel);
+    return false;
+  }
+  platform::msgBox(QStringLiteral("Die Sperrdatei ") + datei +
+                       QStringLiteral(" kann nicht geöffnet werden (") + sperrdatei_grund(frei) +
+                       QStringLiteral("). Die Datenbank kann nicht entsperrt werden!"),
+                   platform::MsgButtons::OK, platform::MsgIcon::Critical, kTitel);
   return false;
 }
 

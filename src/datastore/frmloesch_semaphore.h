@@ -28,8 +28,8 @@ class frmloesch_semaphore : public QDialog {
   // Whether the lock file is there; completes pfad_aus_ini.
   bool pruefe_semaphore();
   // Deletes the lock file when it is there and nobody holds it, with the warning. True when
-  // the folder's lock is free afterwards; false when a running copy holds it or the deletion
-  // failed, each with its message.
+  // a copy could take the folder's lock afterwards; false when a running copy holds it, the
+  // deletion failed or the lock file cannot be opened, each with its message.
   bool loesche_semaphore();
 
  private:

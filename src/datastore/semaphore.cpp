@@ -12,6 +12,7 @@
 #include "datastore/sperrmeldung.h"
 #include "platform/app.h"
 #include "platform/messagebox.h"
+#include "platform/open_fault.h"
 #include "platform/runtime_error.h"
 #include "support/ShowErrMsg.h"
 #include "support/helpers.h"
@@ -30,7 +31,12 @@ const QString kLabelSetze = QStringLiteral("Error in y_work_together: Function s
 const QString kLabelLoesche =
     QStringLiteral("Error in y_work_together: Function loesche_semaphore");
 
-QString sperrdatei() { return datei_im_ordner(pathcomplete(dbpfad), QStringLiteral("sem.fct")); }
+// Empty while no data folder is set: a lock file is never made beside the root or the working
+// folder.
+QString sperrdatei() {
+  if (dbpfad.trimmed().isEmpty()) return QString();
+  return datei_im_ordner(pathcomplete(dbpfad), QStringLiteral("sem.fct"));
+}
 
 // Whether the open file is the file the path names now (device and inode).
 bool ist_datei_am_pfad(int fd, const QString& pfad) {
@@ -42,25 +48,34 @@ bool ist_datei_am_pfad(int fd, const QString& pfad) {
 }
 
 // Opens the lock file (creating it when missing) and takes the write lock on the whole file
-// for this new open file description. Returns the descriptor, or -1 with errno set.
-int oeffne_gesperrt(const QString& pfad) {
+// for this new open file description. Returns the descriptor, or -1 with errno set: EAGAIN
+// when another open holds the lock, else why the file cannot be opened. neu tells whether
+// the file was created by this call.
+int oeffne_gesperrt(const QString& pfad, bool* neu = nullptr) {
+  if (neu) *neu = false;
+  if (pfad.isEmpty()) {
+    errno = ENOENT;
+    return -1;
+  }
   const QByteArray name = QFile::encodeName(pfad);
-  bool neu = true;
-  int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  bool angelegt = true;
+  int fd = platform::openFile(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0 && errno == EEXIST) {
-    neu = false;
-    fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    angelegt = false;
+    fd = platform::openFile(name.constData(), O_RDWR | O_CLOEXEC);
   }
   if (fd < 0) return -1;
   // Every user of every workstation must be able to open the file later; umask would narrow it.
-  if (neu) (void)::fchmod(fd, 0666);
+  if (angelegt) (void)::fchmod(fd, 0666);
+  if (neu) *neu = angelegt;
   struct flock sperre {};
   sperre.l_type = F_WRLCK;
   sperre.l_whence = SEEK_SET;
   sperre.l_start = 0;
   sperre.l_len = 0;
   if (::fcntl(fd, F_OFD_SETLK, &sperre) != 0) {
-    const int fehler = errno;
+    int fehler = errno;
+    if (fehler == EACCES) fehler = EAGAIN;  // held elsewhere, not a missing right
     ::close(fd);
     errno = fehler;
     return -1;
@@ -87,7 +102,7 @@ void pruefe_gehaltene_sperre() {
   if (fd >= 0) ::close(fd);
 }
 
-// Takes the lock for this copy; false when it cannot be had (errno set).
+// Takes the lock for this copy; false when it cannot be had (errno set as by oeffne_gesperrt).
 bool uebernimm_sperre() {
   const int fd = oeffne_gesperrt(sperrdatei());
   if (fd < 0) return false;
@@ -111,13 +126,80 @@ bool gebe_frei() {
   return !semaphore_belegt();
 }
 
+// Tells the user once that this copy's edits no longer reach the tables: another copy holds
+// the lock (grund EAGAIN), or its file cannot be opened any more.
+void melde_verlorene_sperre(const QString& datei, int grund) {
+  if (grund == EAGAIN || grund == 0 || datei.isEmpty())
+    zeige_sperrmeldung(platform::appTitle());
+  else
+    zeige_sperrdatei_meldung(datei, grund, platform::appTitle());
+}
+
+// The lock as the error routine released it for a report: whether this copy held it, and
+// the lock file as it was then, to see afterwards whether another copy took it meanwhile.
+struct VorDerMeldung {
+  bool gehalten = false;
+  QString datei;
+  bool stat_gueltig = false;
+  struct stat st {};
+};
+VorDerMeldung vor_der_meldung;
+
+void freigeben_fuer_meldung() {
+  vor_der_meldung = VorDerMeldung{};
+  pruefe_gehaltene_sperre();  // a lock lost before the report is not taken again after it
+  if (!semaphore_gesetzt) return;
+  vor_der_meldung.gehalten = true;
+  vor_der_meldung.datei = sperrdatei();
+  vor_der_meldung.stat_gueltig = ::fstat(semaphore_dateinummer, &vor_der_meldung.st) == 0;
+  // The user's notice of a lost lock, if still due, outlives the release.
+  const bool verloren = sperre_verloren;
+  gebe_frei();
+  sperre_verloren = verloren;
+}
+
+// Whether the lock file is still the file it was at the release, untouched: a copy that took
+// the lock meanwhile emptied it and so changed its times.
+bool unveraendert_seit_meldung() {
+  const VorDerMeldung& v = vor_der_meldung;
+  struct stat jetzt {};
+  return v.stat_gueltig && v.datei == sperrdatei() &&
+         ::stat(QFile::encodeName(v.datei).constData(), &jetzt) == 0 &&
+         jetzt.st_dev == v.st.st_dev && jetzt.st_ino == v.st.st_ino &&
+         jetzt.st_mtim.tv_sec == v.st.st_mtim.tv_sec &&
+         jetzt.st_mtim.tv_nsec == v.st.st_mtim.tv_nsec &&
+         jetzt.st_ctim.tv_sec == v.st.st_ctim.tv_sec &&
+         jetzt.st_ctim.tv_nsec == v.st.st_ctim.tv_nsec;
+}
+
+void wiedernehmen_nach_meldung() {
+  if (!std::exchange(vor_der_meldung.gehalten, false)) return;
+  if (semaphore_gesetzt) return;  // taken again by a write while the report was shown
+  if (unveraendert_seit_meldung() && uebernimm_sperre()) return;
+  // Another copy had the lock while the report was shown and may have written: what this
+  // copy shows may be older than the tables. The next write takes the lock when it is free
+  // and has the window read anew first; while the other copy holds it, the first refused
+  // write tells the user.
+  fremde_sperre_gesehen = true;
+  sperre_verloren = true;
+}
+
 }  // namespace
+
+int probiere_sperre(const QString& datei, bool entfernen) {
+  bool neu = false;
+  const int fd = oeffne_gesperrt(datei, &neu);
+  if (fd < 0) return errno;
+  // Removed while still locked, so that no copy can take the name's file in between.
+  if (neu && entfernen) (void)::unlink(QFile::encodeName(datei).constData());
+  return ::close(fd) == 0 ? 0 : errno;
+}
+
+QString sperrdatei_des_datenordners() { return sperrdatei(); }
 
 bool semaphore_belegt() {
   try {
-    const int fd = oeffne_gesperrt(sperrdatei());
-    if (fd < 0) return true;
-    return ::close(fd) != 0;
+    return probiere_sperre(sperrdatei()) != 0;
   } catch (...) {
     return true;
   }
@@ -164,12 +246,14 @@ bool darf_schreiben_sperre() {
   if (haelt_sperre()) return true;
   // Free: become the writer before writing, so two copies never write at once. Losing the
   // race to another copy drops this write.
-  if (!semaphore_belegt() && uebernimm_sperre()) {
+  const QString datei = sperrdatei();
+  if (uebernimm_sperre()) {
     sperre_verloren = false;
     return true;
   }
+  const int grund = errno;
   fremde_sperre_gesehen = true;
-  if (std::exchange(sperre_verloren, false)) zeige_sperrmeldung(platform::appTitle());
+  if (std::exchange(sperre_verloren, false)) melde_verlorene_sperre(datei, grund);
   return false;
 }
 
@@ -178,20 +262,34 @@ void nimm_sperre_des_datenordners(bool melden) {
   fremde_sperre_gesehen = false;
   if (haelt_sperre()) return;
   sperre_verloren = false;  // a folder switch gives its own message
-  if (!semaphore_belegt()) {
+  const QString datei = sperrdatei();
+  const int grund = probiere_sperre(datei);
+  if (grund == 0) {
     fremde_sperre_gesehen = !setze_semaphore();
     return;
   }
   fremde_sperre_gesehen = true;
-  if (melden)
+  // No data folder: the data location has said why.
+  if (!melden || datei.isEmpty()) return;
+  if (grund == EAGAIN)
     zeige_sperrmeldung(QStringLiteral("Vorelin"));
+  else
+    zeige_sperrdatei_meldung(datei, grund, QStringLiteral("Vorelin"));
 }
 
 void verdrahte_sperre() {
   // The error routine must not report recursively: release without a report of our own.
   setze_sperre_freigeben_hook([] {
     try {
-      gebe_frei();
+      freigeben_fuer_meldung();
+    } catch (...) {
+    }
+  });
+  // A copy that held the lock holds it again once the report is closed: nothing is gained by
+  // leaving it free, and the user would not learn that the edits stop reaching the tables.
+  setze_sperre_wiedernehmen_hook([] {
+    try {
+      wiedernehmen_nach_meldung();
     } catch (...) {
     }
   });

@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 // The lock file "sem.fct" in the data folder: the copy that holds it open may write.
 //
 // The lock is an open-file-description lock (fcntl F_OFD_SETLK, write lock on the whole file)
@@ -15,9 +16,17 @@ extern int semaphore_dateinummer;
 // there: once the lock is free again, what this copy shows may be older than the tables.
 extern bool fremde_sperre_gesehen;
 
+// Tries the lock of the lock file datei as taking it does (read-write open, the file created
+// when missing, write lock on the whole file) and lets it go at once: 0 when it could be
+// taken, EAGAIN while another open holds it, else the errno why the file cannot be opened. A
+// file created for the try is removed again when entfernen.
+int probiere_sperre(const QString& datei, bool entfernen = false);
+// The lock file of the data folder in use; empty while no data folder is set.
+QString sperrdatei_des_datenordners();
+
 // Whether anybody (this copy included) holds the lock. Reports nothing; every failure
-// (folder missing, no right to write) counts as held. Creates the empty lock file when it is
-// missing and completes dbpfad in place.
+// (folder missing, no right to write, no data folder set) counts as held. Creates the empty
+// lock file when it is missing and completes dbpfad in place.
 bool semaphore_belegt();
 // Takes the lock when nobody holds it; true when this copy holds it afterwards.
 bool setze_semaphore();
@@ -36,9 +45,11 @@ bool haelt_sperre();
 bool darf_schreiben_sperre();
 
 // The start-up's lock step for the data folder in use: takes the lock when nobody holds it;
-// when another copy does, tells the user (when melden) that nothing can be saved.
+// when another copy does, or the lock file cannot be opened, tells the user (when melden)
+// why nothing can be saved.
 void nimm_sperre_des_datenordners(bool melden);
 
-// Lets the error routine release this copy's lock at the start of every report. Start-up
-// calls this once, before anything can report an error.
+// Lets the error routine release this copy's lock at the start of every report and take it
+// again when the report is closed. Start-up calls this once, before anything can report an
+// error.
 void verdrahte_sperre();

@@ -1,5 +1,8 @@
 #include "datastore/sperrmeldung.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "datastore/DB_Interface.h"
 #include "platform/messagebox.h"
 
@@ -14,4 +17,41 @@ void zeige_sperrmeldung(const QString& titel) {
   if (neu_einlesen_noetig) return;
   platform::msgBox(sperrmeldung(), platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
                    titel);
+}
+
+QString sperrdatei_grund(int fehler) {
+  switch (fehler) {
+    case EROFS:
+      return QStringLiteral("das Laufwerk ist schreibgeschützt");
+    case EACCES:
+    case EPERM:
+      return QStringLiteral("keine Berechtigung");
+    case EISDIR:
+      return QStringLiteral("sie ist ein Ordner");
+    case ENOENT:
+    case ENOTDIR:
+      return QStringLiteral("der Datenordner ist nicht vorhanden");
+    case ENOSPC:
+    case EDQUOT:
+      return QStringLiteral("der Datenträger ist voll");
+    case ENOLCK:
+    case EOPNOTSUPP:
+      return QStringLiteral("das Laufwerk unterstützt keine Dateisperren");
+    default:
+      return QStringLiteral("Systemfehler %1: %2")
+          .arg(fehler)
+          .arg(QString::fromLocal8Bit(std::strerror(fehler)));
+  }
+}
+
+QString sperrdatei_meldung(const QString& datei, int fehler) {
+  return QStringLiteral("Die Sperrdatei ") + datei +
+         QStringLiteral(" kann nicht geöffnet werden (") + sperrdatei_grund(fehler) +
+         QStringLiteral("). Speichern neuer Werte ist nicht möglich.");
+}
+
+void zeige_sperrdatei_meldung(const QString& datei, int fehler, const QString& titel) {
+  if (neu_einlesen_noetig) return;
+  platform::msgBox(sperrdatei_meldung(datei, fehler), platform::MsgButtons::OK,
+                   platform::MsgIcon::Exclamation, titel);
 }

@@ -6,3 +6,11 @@
 QString sperrmeldung();
 // Shows it in a message box (OK, exclamation icon) with the given title.
 void zeige_sperrmeldung(const QString& titel);
+
+// Why a file cannot be opened or deleted, for the errno fehler, in a few German words.
+QString sperrdatei_grund(int fehler);
+// What the user is told when the lock file cannot be opened at all (read-only drive, no
+// right, a folder of that name): the file and the reason for the errno fehler.
+QString sperrdatei_meldung(const QString& datei, int fehler);
+// Shows it in a message box (OK, exclamation icon) with the given title.
+void zeige_sperrdatei_meldung(const QString& datei, int fehler, const QString& titel);

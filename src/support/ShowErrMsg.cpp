@@ -19,6 +19,10 @@ std::function<void()>& freigabe() {
   static std::function<void()> h;
   return h;
 }
+std::function<void()>& wiedernahme() {
+  static std::function<void()> h;
+  return h;
+}
 std::function<void()>& schliessen() {
   static std::function<void()> h;
   return h;
@@ -140,6 +144,9 @@ bool gui_vorhanden() { return qobject_cast<QApplication*>(QCoreApplication::inst
 }  // namespace
 
 void setze_sperre_freigeben_hook(std::function<void()> hook) { freigabe() = std::move(hook); }
+void setze_sperre_wiedernehmen_hook(std::function<void()> hook) {
+  wiedernahme() = std::move(hook);
+}
 void setze_dateien_schliessen_hook(std::function<void()> hook) { schliessen() = std::move(hook); }
 void setze_programmende_hook(std::function<void()> hook) { programmende() = std::move(hook); }
 
@@ -177,10 +184,18 @@ void ShowErrMsg(int32_t& nummer, QString& text, QString& label, bool& fatal, QSt
     }
   } ende;
 
-  // 1. From here on this copy no longer holds the lock.
+  // 1. This copy no longer holds the lock while the report is shown; a copy that held it
+  // takes it again when the routine returns.
   versuche([] {
     if (freigabe()) freigabe()();
   });
+  struct Wiedernahme {
+    ~Wiedernahme() {
+      versuche([] {
+        if (wiedernahme()) wiedernahme()();
+      });
+    }
+  } wiedernahme_am_ende;
 
   // 2. The dialog, and the normal mouse pointer again.
   std::unique_ptr<frmError> dlg;

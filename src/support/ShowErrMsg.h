@@ -18,6 +18,9 @@ void ShowErrMsg(int32_t& nummer, QString& text, QString& label, bool& fatal, QSt
 
 // Releases this copy's lock on the data folder; set by the start-up once the lock exists.
 void setze_sperre_freigeben_hook(std::function<void()> hook);
+// Takes the lock again when the report is closed with "O&K" (or the routine returns without
+// a dialog) and this copy held it before the release.
+void setze_sperre_wiedernehmen_hook(std::function<void()> hook);
 // Closes the table files before "&Abbruch" ends the program.
 void setze_dateien_schliessen_hook(std::function<void()> hook);
 // Ends the process for "&Abbruch"; empty: std::_Exit. Tests set a hook that returns.

@@ -219,14 +219,19 @@ TEST_F(SperreTest, KindErbtSperreNicht) {
   kind.waitForFinished(5000);
 }
 
-TEST_F(SperreTest, FehlerberichtGibtSperreFrei) {
+// Free while the report is shown; held again by this copy once it is closed.
+TEST_F(SperreTest, FehlerberichtGibtSperreNurWaehrendDerMeldungFrei) {
   ASSERT_TRUE(setze_semaphore());
-  dialoge.then([](QDialog& d) { d.hide(); });
+  dialoge.then([this](QDialog& d) {
+    EXPECT_FALSE(semaphore_gesetzt);
+    EXPECT_EQ(semaphore_dateinummer, -1);
+    EXPECT_TRUE(FremdeSperre(sem()).haelt());
+    d.hide();
+  });
   melde_fehler(platform::RuntimeError(5), QStringLiteral("Module1: Sub test"));
   EXPECT_EQ(dialoge.titles.size(), 1);
-  EXPECT_FALSE(semaphore_gesetzt);
-  EXPECT_EQ(semaphore_dateinummer, -1);
-  EXPECT_TRUE(FremdeSperre(sem()).haelt());
+  EXPECT_TRUE(semaphore_gesetzt);
+  EXPECT_FALSE(FremdeSperre(sem()).haelt());
   EXPECT_TRUE(QFileInfo::exists(sem()));
 }
 
