@@ -56,7 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ini.setDefault(QStringLiteral("<none>"));
   ini.setKey(QStringLiteral("READY"));
   ini.setValue(QStringLiteral("1"));
-  check(ini.LastReturnCode() != 0);
+  // A Unicode file that would not come back byte for byte is refused and left as it was.
+  if (ini.LastReturnCode() == 0) {
+    check(contents(file) == original);
+    return 0;
+  }
   check(ini.Value() == QLatin1String("1"));
   ini.DeleteKey();
   check(ini.Value() == QLatin1String("<none>"));
