@@ -55,6 +55,20 @@ bool ist_frei(const QString& nachname, const QString& vorname, const QString& pa
   return nachname == kFrei || (nachname + vorname).isEmpty();
 }
 
+// The PERSON fields a walk over the records reads, looked up once.
+struct PersonFelder {
+  explicit PersonFelder(const dbases& p)
+      : dn(p.feldnummer(kDatnummer)),
+        nachname(p.feldnummer(QStringLiteral("NACHNAME"))),
+        vorname(p.feldnummer(QStringLiteral("VORNAME"))),
+        patnr(p.feldnummer(QStringLiteral("PATNR"))) {}
+  // Whether the record p stands on is free.
+  bool frei(const dbases& p) const {
+    return ist_frei(text(p.GetData(nachname)), text(p.GetData(vorname)), text(p.GetData(patnr)));
+  }
+  Feld dn, nachname, vorname, patnr;
+};
+
 // The whole number a DATNUMMER text carries exactly, if any.
 std::optional<int32_t> genaue_nummer(const QString& datnummer) {
   bool hat_zahl = false;
@@ -178,23 +192,18 @@ bool DB_Interface::suche_leeren_datensatz() {
       }
     }
     dbases::Stapellesen stapel(*p);
-    const Feld dn(p->feldnummer(kDatnummer));
-    const Feld nachname(p->feldnummer(QStringLiteral("NACHNAME")));
-    const Feld vorname(p->feldnummer(QStringLiteral("VORNAME")));
-    const Feld patnr(p->feldnummer(QStringLiteral("PATNR")));
+    const PersonFelder felder(*p);
     for (int32_t i = 1; i <= anzahl; ++i) {
       p->Go(i);
-      const QString t = text(p->GetData(dn));
+      const QString t = text(p->GetData(felder.dn));
       hoechste = std::max(hoechste, lies_zahl(t));
       if (const auto n = genaue_nummer(t)) ++traeger[*n];
       if (t.isEmpty()) ++ohne_nummer;
     }
     for (int32_t i = 1; i <= anzahl && frei == 0; ++i) {
       p->Go(i);
-      if (!ist_frei(text(p->GetData(nachname)), text(p->GetData(vorname)),
-                    text(p->GetData(patnr))))
-        continue;
-      const QString t = text(p->GetData(dn));
+      if (!felder.frei(*p)) continue;
+      const QString t = text(p->GetData(felder.dn));
       bool hat_zahl = false;
       lies_zahl(t, &hat_zahl);
       if (hat_zahl) {
@@ -362,17 +371,12 @@ std::vector<int32_t> DB_Interface::lebende_traeger(double nummer) {
   const int32_t anzahl = p->lies_satzanzahl();
   {
     dbases::Stapellesen stapel(*p);
-    const Feld dn(p->feldnummer(kDatnummer));
-    const Feld nachname(p->feldnummer(QStringLiteral("NACHNAME")));
-    const Feld vorname(p->feldnummer(QStringLiteral("VORNAME")));
-    const Feld patnr(p->feldnummer(QStringLiteral("PATNR")));
+    const PersonFelder felder(*p);
     for (int32_t i = 1; i <= anzahl; ++i) {
       p->Go(i);
       bool hat_zahl = false;
-      if (lies_zahl(text(p->GetData(dn)), &hat_zahl) != nummer || !hat_zahl) continue;
-      if (!ist_frei(text(p->GetData(nachname)), text(p->GetData(vorname)),
-                    text(p->GetData(patnr))))
-        traeger.push_back(i);
+      if (lies_zahl(text(p->GetData(felder.dn)), &hat_zahl) != nummer || !hat_zahl) continue;
+      if (!felder.frei(*p)) traeger.push_back(i);
     }
   }
   if (vorher >= 1 && vorher <= p->NoRecords())

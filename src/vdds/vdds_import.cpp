@@ -59,6 +59,19 @@ QString lesbar(QString wert) {
   return trimme_blanks(wert);
 }
 
+// Reads the patient file's [Patient] section from now on; a missing key reads empty.
+void lies_patientenabschnitt(const QString& datei) {
+  vdds_ini.setPath(datei);
+  vdds_ini.setSection(QStringLiteral("Patient"));
+  vdds_ini.setDefault(QString());
+}
+
+// One value of the section lies_patientenabschnitt() chose, made readable.
+QString patientenwert(const char* schluessel) {
+  vdds_ini.setKey(QString::fromLatin1(schluessel));
+  return lesbar(vdds_ini.Value());
+}
+
 // The width of a PERSON field; 0 while the table is not open.
 int feldbreite(const QString& feld) {
   dbases* p = datenbank().tabelle(P);
@@ -232,36 +245,24 @@ void quittiere_vdds(const QString& datei, bool uebernommen) {
 }
 
 QString vdds_patientenname(const QString& datei) {
-  vdds_ini.setPath(datei);
-  vdds_ini.setSection(QStringLiteral("Patient"));
-  vdds_ini.setDefault(QString());
-  const auto lies = [](const char* schluessel) {
-    vdds_ini.setKey(QString::fromLatin1(schluessel));
-    return lesbar(vdds_ini.Value());
-  };
-  const QString patid = lies("PATID");
-  return patientenname(lies("LASTNAME"), lies("FIRSTNAME"), patid);
+  lies_patientenabschnitt(datei);
+  const QString patid = patientenwert("PATID");
+  return patientenname(patientenwert("LASTNAME"), patientenwert("FIRSTNAME"), patid);
 }
 
 bool lies_vdds_patientendatei(const QString& datei) {
-  vdds_ini.setPath(datei);
-  vdds_ini.setSection(QStringLiteral("Patient"));
-  vdds_ini.setDefault(QString());
-  const auto lies = [](const char* schluessel) {
-    vdds_ini.setKey(QString::fromLatin1(schluessel));
-    return lesbar(vdds_ini.Value());
-  };
+  lies_patientenabschnitt(datei);
   Uebergabe u;
-  u.patid = lies("PATID");
-  u.nachname = lies("LASTNAME");
-  u.vorname = lies("FIRSTNAME");
-  u.titel = lies("TITLE");
-  u.geburtstag = lies("BIRTHDAY");
-  u.geschlecht = lies("SEX");
-  lies("SALUTATION");
-  u.strasse = lies("STREET");
-  u.ort = lies("CITY");
-  u.plz = lies("ZIP");
+  u.patid = patientenwert("PATID");
+  u.nachname = patientenwert("LASTNAME");
+  u.vorname = patientenwert("FIRSTNAME");
+  u.titel = patientenwert("TITLE");
+  u.geburtstag = patientenwert("BIRTHDAY");
+  u.geschlecht = patientenwert("SEX");
+  patientenwert("SALUTATION");
+  u.strasse = patientenwert("STREET");
+  u.ort = patientenwert("CITY");
+  u.plz = patientenwert("ZIP");
 
   // The practice program waits for the acknowledgement whatever becomes of the patient; it
   // says whether the patient was taken over.

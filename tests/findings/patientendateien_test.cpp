@@ -15,15 +15,6 @@
 
 namespace {
 
-QByteArray utf16le(const QString& s) {
-  QByteArray out("\xFF\xFE");
-  for (const QChar c : s) {
-    out += char(c.unicode() & 0xFF);
-    out += char(c.unicode() >> 8);
-  }
-  return out;
-}
-
 struct Datei {
   const char* was;
   QByteArray inhalt;

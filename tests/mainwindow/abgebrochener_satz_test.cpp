@@ -22,13 +22,7 @@ class AbgebrochenerSatz : public GuiHarness {
   frmHaupt* starte(const std::vector<Satz>& person, const std::vector<Satz>& cmddat1,
                    const std::vector<Satz>& cmddat2) {
     schreibeTabellen(datenordner(), person, cmddat1, cmddat2);
-    oeffneTabellen();
-    frmHaupt* f = zeigeFenster();
-    fuelle_zeitpunktliste(f->lstzeitpunkt);
-    fuelle_patientendaten();
-    fuelle_befund();
-    fuelle_patientenbox();
-    return f;
+    return zeigeStartfenster(true);
   }
 
   void legeAn(frmHaupt* f, const QString& vorname, const QString& nachname) {

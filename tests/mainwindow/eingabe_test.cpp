@@ -37,11 +37,7 @@ class EingabeTest : public GuiHarness {
   // box filled.
   frmHaupt* starte(const std::vector<Satz>& saetze) {
     schreibeTabellen(saetze);
-    oeffneTabellen();
-    f = zeigeFenster();
-    fuelle_zeitpunktliste(f->lstzeitpunkt);
-    fuelle_patientendaten();
-    fuelle_patientenbox();
+    f = zeigeStartfenster(false);
     fokus(neutral());
     return f;
   }
@@ -49,16 +45,6 @@ class EingabeTest : public GuiHarness {
   // A control whose focus changes run no handler.
   QWidget* neutral() const { return f->cmdpraxisdaten; }
 
-  static QLineEdit* feld(QWidget* w) {
-    if (auto* c = qobject_cast<QComboBox*>(w)) return c->lineEdit();
-    return qobject_cast<QLineEdit*>(w);
-  }
-  // Focus into w, its whole text selected, then text typed key by key.
-  static void ersetze(QWidget* w, const QString& text) {
-    fokus(w);
-    feld(w)->selectAll();
-    for (QChar c : text) taste(c.toUpper().unicode(), Qt::NoModifier, QString(c));
-  }
 
   frmHaupt* f = nullptr;
 };

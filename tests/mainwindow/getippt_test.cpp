@@ -24,11 +24,7 @@ class GetipptTest : public GuiHarness {
  protected:
   // The window as the start-up leaves it: the first patient loaded, the patient box filled.
   frmHaupt* starte() {
-    oeffneTabellen();
-    f = zeigeFenster();
-    fuelle_zeitpunktliste(f->lstzeitpunkt);
-    fuelle_patientendaten();
-    fuelle_patientenbox();
+    f = zeigeStartfenster(false);
     fokus(neutral());
     return f;
   }
@@ -40,18 +36,8 @@ class GetipptTest : public GuiHarness {
   // A control whose focus changes run no handler.
   QWidget* neutral() const { return f->cmdpraxisdaten; }
 
-  static QLineEdit* feld(QWidget* w) {
-    if (auto* c = qobject_cast<QComboBox*>(w)) return c->lineEdit();
-    return qobject_cast<QLineEdit*>(w);
-  }
   static void tippe(const QString& text) {
     for (QChar c : text) taste(c.toUpper().unicode(), Qt::NoModifier, QString(c));
-  }
-  // Focus into w, its whole text selected, then text typed key by key.
-  static void ersetze(QWidget* w, const QString& text) {
-    fokus(w);
-    feld(w)->selectAll();
-    tippe(text);
   }
 
   frmHaupt* f = nullptr;

@@ -36,17 +36,11 @@ Satz patient(const QString& nr, const QString& nachname, const QString& vorname)
   return s;
 }
 
-class LoeschenTest : public GuiHarness {
+class LoeschenTest : public EinstellungenHarness {
  protected:
-  void SetUp() override {
-    GuiHarness::SetUp();
-    ASSERT_TRUE(einstellungen_.isValid());
-    platform::setSettingsFolder(einstellungen_.path());
-  }
   void TearDown() override {
     frmLogin::entladen();
-    platform::setSettingsFolder(QString());
-    GuiHarness::TearDown();
+    EinstellungenHarness::TearDown();
     andere_kopie_.reset();  // only now: this copy must not take the lock while it ends
   }
 
@@ -93,7 +87,6 @@ class LoeschenTest : public GuiHarness {
     klickeZeile(f->cbopatienten->view(), zeile);
   }
 
-  QTemporaryDir einstellungen_;
   std::optional<Sperrhalter> andere_kopie_;
 };
 

@@ -16,17 +16,11 @@
 
 namespace {
 
-class PraxisadresseTest : public GuiHarness {
+class PraxisadresseTest : public EinstellungenHarness {
  protected:
-  void SetUp() override {
-    GuiHarness::SetUp();
-    ASSERT_TRUE(einstellungen_.isValid());
-    platform::setSettingsFolder(einstellungen_.path());
-  }
   void TearDown() override {
     frmpraxis::entladen();
-    platform::setSettingsFolder(QString());
-    GuiHarness::TearDown();
+    EinstellungenHarness::TearDown();
   }
 
   static QString zeile(int k, const QString& fehlt = QStringLiteral("<fehlt>")) {
@@ -38,8 +32,6 @@ class PraxisadresseTest : public GuiHarness {
     for (QLineEdit* t : d.txt_pra) l << t->text();
     return l;
   }
-
-  QTemporaryDir einstellungen_;
 };
 
 TEST_F(PraxisadresseTest, WithNothingStoredOkStoresFourEmptyLines) {

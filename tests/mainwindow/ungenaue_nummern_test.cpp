@@ -32,28 +32,16 @@ Satz patient(const QString& nr, const QString& nachname, const QString& vorname)
   return s;
 }
 
-class UngenaueNummern : public GuiHarness {
+class UngenaueNummern : public EinstellungenHarness {
  protected:
-  void SetUp() override {
-    GuiHarness::SetUp();
-    ASSERT_TRUE(einstellungen_.isValid());
-    platform::setSettingsFolder(einstellungen_.path());
-  }
   void TearDown() override {
     frmLogin::entladen();
-    platform::setSettingsFolder(QString());
-    GuiHarness::TearDown();
+    EinstellungenHarness::TearDown();
   }
 
   frmHaupt* starte(const std::vector<Satz>& person, const std::vector<Satz>& befunde) {
     schreibeTabellen(datenordner(), person, befunde, befunde);
-    oeffneTabellen();
-    frmHaupt* f = zeigeFenster();
-    fuelle_zeitpunktliste(f->lstzeitpunkt);
-    fuelle_patientendaten();
-    fuelle_befund();
-    fuelle_patientenbox();
-    return f;
+    return zeigeStartfenster(true);
   }
 
   // Every record of the three tables as bytes, keyed "table#index".
@@ -109,8 +97,6 @@ class UngenaueNummern : public GuiHarness {
     warte();
     ASSERT_EQ(frmLogin::geladen(), nullptr);
   }
-
-  QTemporaryDir einstellungen_;
 };
 
 // Xi's number 2.4 is no whole number, with Beta's 2 beside it and Gamma last: Xi's edits,

@@ -11,15 +11,6 @@ using namespace platform;
 
 namespace {
 
-QByteArray utf16le(const QString& s) {
-  QByteArray out("\xFF\xFE");
-  for (const QChar c : s) {
-    out += char(c.unicode() & 0xFF);
-    out += char(c.unicode() >> 8);
-  }
-  return out;
-}
-
 std::string zeigen(const QByteArray& b) {
   std::string s;
   for (const char c : b) {

@@ -12,7 +12,7 @@
 #include "findings/befund.h"
 #include "findings/patientendaten.h"
 #include "fixtures/cups_server.h"
-#include "fixtures/gui_harness.h"
+#include "fixtures/druck_harness.h"
 #include "fixtures/pdf_text.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "platform/printers.h"
@@ -23,26 +23,17 @@
 
 namespace {
 
-class CupsDruckTest : public GuiHarness {
+class CupsDruckTest : public DruckHarness {
  protected:
   void SetUp() override {
-    GuiHarness::SetUp();
+    DruckHarness::SetUp();
     // Praxis takes jobs, Empfang has been refusing them all along.
     cups = std::make_unique<CupsServer>(std::vector<CupsServer::Warteschlange>{
         {QStringLiteral("Praxis")}, {QStringLiteral("Empfang"), false}});
     if (!cups->laeuft()) GTEST_SKIP() << cups->fehler().toStdString();
     platform::setPrinterCatalog(nullptr);
 
-    Satz s;
-    s.datnummer = QStringLiteral("1");
-    s.anrede = QStringLiteral("Frau");
-    s.vorname = QStringLiteral("Eva");
-    s.nachname = QStringLiteral("Muster");
-    schreibeTabellen({s});
-    oeffneTabellen();
-    f = zeigeFenster();
-    fuelle_patientendaten();
-    fuelle_befund();
+    zeigePatientin(QString(), QStringLiteral("Eva"), QStringLiteral("Muster"));
     f->txtnotizen->setTextRTF("{\\rtf1 Kiefer knackt links.}");
     f->txtnotizen->saveFile(notizdatei());
   }
@@ -51,7 +42,7 @@ class CupsDruckTest : public GuiHarness {
     schliesseDruck();
     platform::resetCurrentPrinter();
     cups.reset();
-    GuiHarness::TearDown();
+    DruckHarness::TearDown();
   }
 
   // The print dialog: `vorher` runs while it is open, then document 0 (findings sheet) or 1
@@ -83,7 +74,6 @@ class CupsDruckTest : public GuiHarness {
   }
 
   std::unique_ptr<CupsServer> cups;
-  frmHaupt* f = nullptr;
   QStringList berichte;
 };
 

@@ -16,13 +16,13 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 #include <functional>
 #include <memory>
 
 #include "findings/befund.h"
 #include "findings/patientendaten.h"
-#include "fixtures/gui_harness.h"
+#include "fixtures/druck_harness.h"
+#include "fixtures/pdf_text.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "mainwindow/menues.h"
 #include "platform/printers.h"
@@ -41,25 +41,8 @@
 
 namespace {
 
-constexpr double kPunktProCm = 72 / 2.54;
-
-struct Wort {
-  QString text;
-  double x0, y0, x1, y1;  // centimetres from the page's top-left corner
-};
-
-struct Pdf {
-  double breite = 0, hoehe = 0;  // centimetres
-  int seiten = 0;
-  std::vector<Wort> woerter;
-  QStringList zeilen;  // pdftotext -layout, blanks at the ends removed, empty lines dropped
-
-  const Wort* wort(const QString& text) const {
-    for (const Wort& w : woerter)
-      if (w.text == text) return &w;
-    return nullptr;
-  }
-};
+using Pdf = PdfText;
+using Wort = PdfText::Wort;
 
 QString poppler(const char* programm) {
   return QStringLiteral("/usr/bin/") + QLatin1String(programm);
@@ -72,34 +55,6 @@ QByteArray starte(const QString& programm, const QStringList& argumente) {
   EXPECT_EQ(p.exitCode(), 0) << programm.toStdString() << ": "
                              << p.readAllStandardError().toStdString();
   return p.readAllStandardOutput();
-}
-
-Pdf lies_pdf(const QString& datei) {
-  Pdf pdf;
-  const QByteArray bbox =
-      starte(poppler("pdftotext"), {QStringLiteral("-bbox"), datei, QStringLiteral("-")});
-  QXmlStreamReader xml(bbox);
-  while (!xml.atEnd()) {
-    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
-    const auto a = xml.attributes();
-    auto cm = [&](const char* n) { return a.value(QLatin1String(n)).toDouble() / kPunktProCm; };
-    if (xml.name() == QLatin1String("page")) {
-      ++pdf.seiten;
-      pdf.breite = cm("width");
-      pdf.hoehe = cm("height");
-    } else if (xml.name() == QLatin1String("word")) {
-      Wort w{QString(), cm("xMin"), cm("yMin"), cm("xMax"), cm("yMax")};
-      w.text = xml.readElementText();
-      pdf.woerter.push_back(w);
-    }
-  }
-  const QString layout = QString::fromUtf8(
-      starte(poppler("pdftotext"), {QStringLiteral("-layout"), datei, QStringLiteral("-")}));
-  for (QString zeile : layout.split(QLatin1Char('\n'))) {
-    zeile = zeile.trimmed();
-    if (!zeile.isEmpty()) pdf.zeilen << zeile;
-  }
-  return pdf;
 }
 
 // The page as a grey picture at 100 dpi.
@@ -126,36 +81,17 @@ QRect kasteninneres(int k) {
   return QRect(420 * f, (oben[k] + 1) * f, 20 * f, 20 * f);
 }
 
-class DruckTest : public GuiHarness {
+class DruckTest : public DruckHarness {
  protected:
   void SetUp() override {
-    GuiHarness::SetUp();
-    ASSERT_TRUE(pdfs.isValid());
-    katalog = std::make_unique<platform::PdfPrinterCatalog>(pdfs.path());
+    DruckHarness::SetUp();
     // Buero: printable area 20 x 28.7 cm; Empfang: the whole Letter sheet, no port value.
-    katalog->entries = {
-        {QStringLiteral("Buero"), QStringLiteral("usb://Buero/Laser"), 5.0},
-        {QStringLiteral("Empfang"), QString(), 0.0, QPageSize::Letter},
-        {QStringLiteral("Kaputt"), QStringLiteral("lpd://kaputt"), 0.0, QPageSize::A4, true}};
-    katalog->defaultName = QStringLiteral("Buero");
-
-    Satz s;
-    s.datnummer = QStringLiteral("1");
-    s.anrede = QStringLiteral("Frau");
-    s.titel = QStringLiteral("Dr.");
-    s.vorname = QStringLiteral("Eva");
-    s.nachname = QStringLiteral("Muster");
-    schreibeTabellen({s});
-    oeffneTabellen();
-    f = zeigeFenster();
-    fuelle_patientendaten();
-    fuelle_befund();
-  }
-
-  void TearDown() override {
-    schliesseDruck();
-    katalog.reset();
-    GuiHarness::TearDown();
+    ASSERT_NO_FATAL_FAILURE(pdfDrucker(
+        {{QStringLiteral("Buero"), QStringLiteral("usb://Buero/Laser"), 5.0},
+         {QStringLiteral("Empfang"), QString(), 0.0, QPageSize::Letter},
+         {QStringLiteral("Kaputt"), QStringLiteral("lpd://kaputt"), 0.0, QPageSize::A4, true}},
+        QStringLiteral("Buero")));
+    zeigePatientin(QStringLiteral("Dr."), QStringLiteral("Eva"), QStringLiteral("Muster"));
   }
 
   bool ohnePoppler() const {
@@ -221,9 +157,6 @@ class DruckTest : public GuiHarness {
     });
   }
 
-  QTemporaryDir pdfs;
-  std::unique_ptr<platform::PdfPrinterCatalog> katalog;
-  frmHaupt* f = nullptr;
   QStringList fehler;
 };
 
@@ -341,7 +274,7 @@ TEST_F(DruckTest, ModelessDialogPrintsTheWindowAsItIsAtOk) {
   EXPECT_EQ(frmprtdlg::geladen(), nullptr);
   ASSERT_EQ(katalog->documents.size(), 1);
   EXPECT_TRUE(
-      lies_pdf(katalog->documents[0])
+      liesPdf(katalog->documents[0])
           .zeilen.contains(QStringLiteral("Patientin Muster, Dr. Eva-Maria, geb. 05.03.1960")));
 }
 
@@ -362,7 +295,7 @@ TEST_F(DruckTest, FindingsSheetOnA4FromTheTopLeftOfThePrintableArea) {
     SCOPED_TRACE(fall.drucker);
     platform::setCurrentPrinter(QString::fromUtf8(fall.drucker));
     f->mstmenu->setCurrentIndex(2);
-    const Pdf pdf = lies_pdf(drucke(0));
+    const Pdf pdf = liesPdf(drucke(0));
     EXPECT_EQ(f->mstmenu->currentIndex(), 1);
 
     EXPECT_EQ(pdf.seiten, 1);
@@ -414,13 +347,13 @@ TEST_F(DruckTest, LandscapeFromThePageSetupStillPrintsPortraitA4) {
       ASSERT_EQ(platform::printer().orientation(), QPageLayout::Landscape);
     };
     querformat();
-    const Pdf notiz = lies_pdf(drucke(1));
+    const Pdf notiz = liesPdf(drucke(1));
     EXPECT_NEAR(notiz.breite, 21.0, 0.01);
     EXPECT_NEAR(notiz.hoehe, 29.7, 0.01);
     EXPECT_EQ(notiz.zeilen.value(1), QStringLiteral("Kiefer knackt."));
 
     querformat();
-    const Pdf bogen = lies_pdf(drucke(0));
+    const Pdf bogen = liesPdf(drucke(0));
     EXPECT_EQ(bogen.seiten, 1);
     EXPECT_NEAR(bogen.breite, 21.0, 0.01);
     EXPECT_NEAR(bogen.hoehe, 29.7, 0.01);
@@ -454,7 +387,7 @@ TEST_F(DruckTest, VerdictAndCrossesFollowTheTickedBoxes) {
     if (fall.halb1) f->chkmnu[1]->setCheckState(Qt::PartiallyChecked);
     wird_gefuellt = false;
 
-    const Pdf pdf = lies_pdf(drucke(0));
+    const Pdf pdf = liesPdf(drucke(0));
     EXPECT_EQ(pdf.zeilen.value(5), QString::fromUtf8(fall.urteil));
 
     const frmprintfenster* r = frmprintfenster::geladen();
@@ -521,7 +454,7 @@ TEST_F(DruckTest, PatientLineAsBuiltFromTheBoxes) {
     f->cbo_geb_monat->setEditText(QString::fromUtf8(fall.monat));
     f->cbo_geb_jahr->setEditText(QString::fromUtf8(fall.jahr));
     wird_gefuellt = false;
-    const Pdf pdf = lies_pdf(drucke(0));
+    const Pdf pdf = liesPdf(drucke(0));
     EXPECT_EQ(pdf.zeilen.value(2), QString::fromUtf8(fall.zeile));
   }
 }
@@ -541,7 +474,7 @@ TEST_F(DruckTest, NotesPrintLineByLineInTwelvePointAndLeaveTheBoxAsItWas) {
   const QByteArray vorher = f->txtnotizen->textRTF();
   platform::setCurrentPrinter(QStringLiteral("Empfang"));  // Letter: the notes set A4
 
-  const Pdf pdf = lies_pdf(drucke(1));
+  const Pdf pdf = liesPdf(drucke(1));
   EXPECT_EQ(f->txtnotizen->textRTF(), vorher);
   EXPECT_EQ(frmprintfenster::geladen(), nullptr);
   EXPECT_FALSE(QFile::exists(programmordner() + QStringLiteral("/tempo.rtf")));
@@ -581,7 +514,7 @@ TEST_F(DruckTest, NotesAfterAFindingsSheetKeepItsA4) {
   notizen("{\\rtf1 Kiefer knackt.}");
   platform::setCurrentPrinter(QStringLiteral("Empfang"));
   drucke(0);
-  const Pdf pdf = lies_pdf(drucke(1));
+  const Pdf pdf = liesPdf(drucke(1));
   EXPECT_NEAR(pdf.breite, 21.0, 0.01);
   EXPECT_EQ(pdf.zeilen.value(1), QStringLiteral("Kiefer knackt."));
 }
@@ -591,7 +524,7 @@ TEST_F(DruckTest, NotesLongerThanThePageGoOnTheNextPage) {
   QByteArray rtf = "{\\rtf1 ";
   for (int i = 1; i <= 80; ++i) rtf += "Zeile " + QByteArray::number(i) + "\\par\n";
   notizen(rtf + "}");
-  const Pdf pdf = lies_pdf(drucke(1));
+  const Pdf pdf = liesPdf(drucke(1));
   EXPECT_EQ(pdf.seiten, 2);
   ASSERT_EQ(pdf.zeilen.size(), 81);
   EXPECT_EQ(pdf.zeilen.last(), QStringLiteral("Zeile 80"));
@@ -623,7 +556,7 @@ TEST_F(DruckTest, LongParagraphsPrintNoBlankSheets) {
     for (const QString& z : brich_notizen_um(absatz + QStringLiteral("\r\n")).split(u'\n'))
       if (!z.trimmed().isEmpty()) textzeilen << z.trimmed();
     const QString datei = drucke(1);
-    const Pdf pdf = lies_pdf(datei);
+    const Pdf pdf = liesPdf(datei);
     ASSERT_EQ(pdf.zeilen.size(), textzeilen.size() + 1);
     for (qsizetype i = 0; i < textzeilen.size(); ++i)
       ASSERT_EQ(pdf.zeilen[i + 1], textzeilen[i]) << "line " << i;
@@ -683,7 +616,7 @@ TEST_F(DruckTest, FailingPrinterIsReportedOnceAndNothingIsLost) {
   // Another printer takes the same notes at once.
   if (ohnePoppler()) GTEST_SKIP() << "poppler-utils (/usr/bin/pdftotext, pdftoppm) missing";
   platform::setCurrentPrinter(QStringLiteral("Buero"));
-  const Pdf pdf = lies_pdf(drucke(1));
+  const Pdf pdf = liesPdf(drucke(1));
   EXPECT_EQ(pdf.zeilen.mid(1),
             (QStringList{QStringLiteral("Kiefer knackt links."), QStringLiteral("Zweite Zeile")}));
 }

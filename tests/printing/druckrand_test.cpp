@@ -11,7 +11,7 @@
 
 #include "findings/befund.h"
 #include "findings/patientendaten.h"
-#include "fixtures/gui_harness.h"
+#include "fixtures/druck_harness.h"
 #include "fixtures/pdf_text.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "platform/printers.h"
@@ -25,34 +25,16 @@ QString ohneLeerraum(QString s) {
   return s;
 }
 
-class DruckrandTest : public GuiHarness {
+class DruckrandTest : public DruckHarness {
  protected:
   void SetUp() override {
-    GuiHarness::SetUp();
-    ASSERT_TRUE(pdfs.isValid());
-    katalog = std::make_unique<platform::PdfPrinterCatalog>(pdfs.path());
+    DruckHarness::SetUp();
     // Randlos prints on the whole sheet; Praxis keeps 18 points (6.35 mm) free all round.
-    katalog->entries = {{QStringLiteral("Randlos"), QStringLiteral("file:"), 0.0},
-                        {QStringLiteral("Praxis"), QStringLiteral("file:"), 6.35}};
-    katalog->defaultName = QStringLiteral("Praxis");
-
-    Satz s;
-    s.datnummer = QStringLiteral("1");
-    s.anrede = QStringLiteral("Frau");
-    s.titel = QStringLiteral("Prof. Dr. med. dent.");
-    s.vorname = QStringLiteral("Anna-Katharina Maria");
-    s.nachname = QStringLiteral("Schulze-Frankenfeld");
-    schreibeTabellen({s});
-    oeffneTabellen();
-    f = zeigeFenster();
-    fuelle_patientendaten();
-    fuelle_befund();
-  }
-
-  void TearDown() override {
-    schliesseDruck();
-    katalog.reset();
-    GuiHarness::TearDown();
+    ASSERT_NO_FATAL_FAILURE(pdfDrucker({{QStringLiteral("Randlos"), QStringLiteral("file:"), 0.0},
+                                        {QStringLiteral("Praxis"), QStringLiteral("file:"), 6.35}},
+                                       QStringLiteral("Praxis")));
+    zeigePatientin(QStringLiteral("Prof. Dr. med. dent."), QStringLiteral("Anna-Katharina Maria"),
+                   QStringLiteral("Schulze-Frankenfeld"));
   }
 
   // Prints document 0 (findings sheet) or 1 (notes) through the dialog; returns the file.
@@ -74,10 +56,6 @@ class DruckrandTest : public GuiHarness {
     for (const PdfText::Wort& w : pdf.woerter)
       EXPECT_LE(w.x1, pdf.breite - rand + 0.02) << w.text.toStdString();
   }
-
-  QTemporaryDir pdfs;
-  std::unique_ptr<platform::PdfPrinterCatalog> katalog;
-  frmHaupt* f = nullptr;
 };
 
 TEST_F(DruckrandTest, NotesLinesWiderThanThePrintableAreaGoOnInTheNextLine) {
