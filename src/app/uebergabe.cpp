@@ -35,11 +35,17 @@ bool uebernimmt = false;
 // Set once the start-up has shown and filled the window.
 bool bereit = false;
 
-void uebernimm(const QString& datei) {
+// False when the patient has to wait: the tables were found changed outside the program (or
+// another copy wrote meanwhile) and the window reads them anew first; the patient then goes
+// into the tables as they are now.
+bool uebernimm(const QString& datei) {
   frmHaupt& f = *fhauptform;
   const auto schritt_ = [](auto&& s) { return schritt(kLabel, s); };
   // What is typed belongs to the patient shown until now.
   schritt_([&] { f.schreibe_aktives_feld_zurueck(); });
+  bool warten = false;
+  schritt_([&] { warten = !datenbank().darf_schreiben() && neu_einlesen_noetig; });
+  if (warten) return false;
   schritt_([&] {
     if (f.cbopatienten->view()->isVisible()) f.cbopatienten->hidePopup();
   });
@@ -81,6 +87,7 @@ void uebernimm(const QString& datei) {
     f.raise();
     f.activateWindow();
   });
+  return true;
 }
 
 void arbeite_ab() {
@@ -100,7 +107,13 @@ void arbeite_ab() {
   while (!warteschlange().isEmpty()) {
     const QString datei = warteschlange().takeFirst();
     if (fhauptform && fhauptform->isVisible()) {
-      uebernimm(datei);
+      if (!uebernimm(datei)) {
+        // After the re-read that is queued already.
+        warteschlange().prepend(datei);
+        uebernimmt = false;
+        QTimer::singleShot(50, QCoreApplication::instance(), [] { arbeite_ab(); });
+        return;
+      }
     } else {
       // The window is gone (the program is ending): no copy takes the patient over.
       schritt(kLabel, [&] { quittiere_vdds(datei, false); });

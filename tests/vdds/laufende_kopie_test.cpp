@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <optional>
+#include <cstdio>
 #include <sys/stat.h>
 
 #include "app/programmstart.h"
@@ -274,3 +275,30 @@ TEST_F(LaufendeKopie, NoCopyAnswersTheUserAndThePracticeProgramAreTold) {
 }
 
 }  // namespace
+
+// A backup restore or a sync tool replaced a table while the window stayed open: the patient
+// handed over next goes into the table now at the path, after the user is told of the
+// re-read; the databases are not locked, so nothing may say so.
+TEST_F(LaufendeKopie, ATableReplacedMeanwhileTheNextPatientGoesIntoTheNewFile) {
+  ASSERT_TRUE(Main(0));
+  const QString person = datenordner() + "person.fct";
+  ASSERT_TRUE(schreibe_dateiinhalt(person + ".neu", bytes("person.fct")));
+  ASSERT_EQ(::rename(QFile::encodeName(person + ".neu").constData(),
+                     QFile::encodeName(person).constData()),
+            0);
+
+  boxen.answer(platform::MsgResult::OK);
+  const QString neu = datei("neu.ini", patientendatei("4712", "M\xFCller", "Hans"));
+  EXPECT_EQ(zweiter_start(neu), 0) << ausgabe.toStdString();
+  EXPECT_TRUE(bis([&] { return !quittung(neu).isEmpty(); }));
+  EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=0");
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  EXPECT_TRUE(boxen.requests()[0].text.contains(QStringLiteral("außerhalb des Programms")))
+      << boxen.requests()[0].text.toStdString();
+  EXPECT_EQ(boxtext(), QStringLiteral("Müller, Hans"));
+  const auto personen = lies("person.fct");
+  ASSERT_EQ(personen.size(), 3u);
+  EXPECT_EQ(personen[2]["PATNR"], "4712");
+  EXPECT_EQ(lies("cmddat1.fct").size(), 3u);
+  EXPECT_EQ(lies("cmddat2.fct").size(), 3u);
+}
