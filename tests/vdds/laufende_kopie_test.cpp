@@ -302,3 +302,26 @@ TEST_F(LaufendeKopie, ATableReplacedMeanwhileTheNextPatientGoesIntoTheNewFile) {
   EXPECT_EQ(lies("cmddat1.fct").size(), 3u);
   EXPECT_EQ(lies("cmddat2.fct").size(), 3u);
 }
+
+// A folder where a table was: the patient is not taken over, and the user learns why (the
+// file, not a lock nobody holds).
+TEST_F(LaufendeKopie, AFolderInPlaceOfATableIsNamedAsTheReasonThePatientIsNotTakenOver) {
+  ASSERT_TRUE(Main(0));
+  const QString befund = datenordner() + "cmddat2.fct";
+  ASSERT_TRUE(QFile::rename(befund, befund + ".weg"));
+  ASSERT_TRUE(QDir().mkdir(befund));
+
+  boxen.answer(platform::MsgResult::OK);
+  boxen.answer(platform::MsgResult::OK);
+  const QString neu = datei("neu.ini", patientendatei("4712", "M\xFCller", "Hans"));
+  EXPECT_EQ(zweiter_start(neu), 0) << ausgabe.toStdString();
+  EXPECT_TRUE(bis([&] { return !quittung(neu).isEmpty(); }));
+  EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=1");
+  ASSERT_EQ(boxen.requests().size(), 2u);
+  const QString grund = boxen.requests()[1].text;
+  EXPECT_FALSE(grund.contains(QStringLiteral("gesperrt"))) << grund.toStdString();
+  EXPECT_TRUE(grund.contains(befund)) << grund.toStdString();
+  EXPECT_TRUE(grund.contains(QStringLiteral("Müller, Hans (Nr. 4712)"))) << grund.toStdString();
+  EXPECT_EQ(boxtext(), "Albers, Anna");
+  EXPECT_EQ(lies("person.fct").size(), 2u);
+}
