@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTabWidget>
 #include <QTimer>
+#include <utility>
 
 #include "datastore/DB_Interface.h"
 #include "findings/befund.h"
@@ -90,6 +91,26 @@ bool uebernimm(const QString& datei) {
   return true;
 }
 
+// The program ends (or its window is gone) with this patient not taken over.
+void lehne_ab(const QString& datei) {
+  schritt(kLabel, [&] {
+    if (!QFileInfo(datei).isFile()) return;
+    quittiere_vdds(datei, false);
+    platform::msgBox(QStringLiteral("Das Programm wird beendet, deshalb kann der übergebene "
+                                    "Patient %1 nicht übernommen werden.")
+                         .arg(vdds_patientenname(datei)),
+                     platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
+                     platform::appTitle());
+  });
+}
+
+// Patients still waiting when the program ends: the practice program must not wait for them.
+void lehne_wartende_ab() {
+  platform::stopListeningForHandovers();
+  bereit = false;
+  while (!warteschlange().isEmpty()) lehne_ab(warteschlange().takeFirst());
+}
+
 void arbeite_ab() {
   if (uebernimmt || !bereit) return;
   if (QApplication::activeModalWidget()) {
@@ -116,7 +137,7 @@ void arbeite_ab() {
       }
     } else {
       // The window is gone (the program is ending): no copy takes the patient over.
-      schritt(kLabel, [&] { quittiere_vdds(datei, false); });
+      lehne_ab(datei);
     }
     if (QApplication::activeModalWidget()) break;
   }
@@ -146,6 +167,10 @@ bool gib_uebergabe_an_laufende_kopie() {
 
 void nimm_uebergaben_an() {
   if (!platform::listensForHandovers()) platform::listenForHandovers(uebernimm_im_fenster);
+  static bool verbunden = false;
+  if (!std::exchange(verbunden, true))
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                     QCoreApplication::instance(), [] { lehne_wartende_ab(); });
   bereit = true;
   arbeite_ab();
 }

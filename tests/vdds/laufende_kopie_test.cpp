@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 #include <optional>
 #include <cstdio>
@@ -324,4 +325,30 @@ TEST_F(LaufendeKopie, AFolderInPlaceOfATableIsNamedAsTheReasonThePatientIsNotTak
   EXPECT_TRUE(grund.contains(QStringLiteral("Müller, Hans (Nr. 4712)"))) << grund.toStdString();
   EXPECT_EQ(boxtext(), "Albers, Anna");
   EXPECT_EQ(lies("person.fct").size(), 2u);
+}
+
+// The patient waits behind a dialog, then the user ends the program: the practice program
+// must not wait for an acknowledgement that never comes, and the user learns who was not
+// taken over.
+TEST_F(LaufendeKopie, EndingWhileAPatientWaitsAcknowledgesItAsNotTakenOver) {
+  ASSERT_TRUE(Main(0));
+  const QByteArray vorher = tabellen();
+  {
+    QDialog dialog(fhauptform);
+    dialog.setModal(true);
+    dialog.show();
+    const QString neu = datei("neu.ini", patientendatei("4712", "M\xFCller", "Hans"));
+    EXPECT_EQ(zweiter_start(neu), 0) << ausgabe.toStdString();
+    warte(300);
+    EXPECT_EQ(quittung(neu), "");
+
+    boxen.answer(platform::MsgResult::OK);
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QApplication::exec();
+    EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=1");
+  }
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  EXPECT_TRUE(boxen.requests()[0].text.contains(QStringLiteral("Müller, Hans (Nr. 4712)")))
+      << boxen.requests()[0].text.toStdString();
+  EXPECT_EQ(tabellen(), vorher);
 }
