@@ -352,3 +352,43 @@ TEST_F(LaufendeKopie, EndingWhileAPatientWaitsAcknowledgesItAsNotTakenOver) {
       << boxen.requests()[0].text.toStdString();
   EXPECT_EQ(tabellen(), vorher);
 }
+
+// No further record set can be numbered: the running copy says why and who was not taken
+// over, acknowledges so, and stays on the patient it showed.
+TEST_F(LaufendeKopie, NumbersUsedUpTheOpenWindowStaysOnItsPatient) {
+  Satz albers = satz("1", "Albers", "Anna");
+  albers.patnr = "100";
+  albers.befund = befund({0, 2});
+  Satz grenze = satz("2147483647", "Limit", "Lena");
+  grenze.patnr = "200";
+  schreibeTabellen({albers, grenze});
+  ASSERT_TRUE(Main(0));
+  const QByteArray vorher = tabellen();
+
+  boxen.answer(platform::MsgResult::OK);
+  boxen.answer(platform::MsgResult::OK);
+  const QString neu = datei("neu.ini", patientendatei("4712", "M\xFCller", "Hans"));
+  EXPECT_EQ(zweiter_start(neu), 0) << ausgabe.toStdString();
+  EXPECT_TRUE(bis([&] { return !quittung(neu).isEmpty(); }));
+  EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=1");
+  ASSERT_EQ(boxen.requests().size(), 2u);
+  EXPECT_TRUE(boxen.requests()[0].text.contains("kein weiterer Datensatz"))
+      << boxen.requests()[0].text.toStdString();
+  EXPECT_TRUE(boxen.requests()[1].text.contains(QStringLiteral("Müller, Hans (Nr. 4712)")))
+      << boxen.requests()[1].text.toStdString();
+  EXPECT_EQ(tabellen(), vorher);
+  frmHaupt& f = *fhauptform;
+  EXPECT_EQ(boxtext(), "Albers, Anna");
+  EXPECT_EQ(f.txt_nachname->text().trimmed(), "Albers");
+  EXPECT_TRUE(f.chkmnu[0]->isChecked());
+  EXPECT_TRUE(f.chkmnu[2]->isChecked());
+
+  // A tick now is still Albers'.
+  const auto befund_vorher = lies("cmddat2.fct");
+  f.mstmenu->setCurrentIndex(1);
+  f.chkmnu[1]->setChecked(true);
+  const auto befund_nachher = lies("cmddat2.fct");
+  ASSERT_EQ(befund_nachher.size(), 2u);
+  EXPECT_NE(befund_nachher[0], befund_vorher[0]);
+  EXPECT_EQ(befund_nachher[1], befund_vorher[1]);
+}
