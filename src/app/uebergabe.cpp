@@ -149,12 +149,13 @@ void arbeite_ab() {
 
 bool gib_uebergabe_an_laufende_kopie() {
   const QString datei = vdds_patientendatei(kommandozeile());
-  if (datei.isEmpty()) return false;
   if (!platform::previousInstance()) {
-    // This copy runs from now on: the next patient may come while it is still starting.
+    // This copy runs from now on, with or without a patient of its own: the next patient may
+    // come while it is still starting.
     platform::listenForHandovers(uebernimm_im_fenster);
     return false;
   }
+  if (datei.isEmpty()) return false;
   if (platform::handOverToRunningInstance(datei)) return true;
   quittiere_vdds(datei, false);
   platform::msgBox(QStringLiteral("Das bereits gestartete Programm antwortet nicht, deshalb "

@@ -392,3 +392,22 @@ TEST_F(LaufendeKopie, NumbersUsedUpTheOpenWindowStaysOnItsPatient) {
   EXPECT_NE(befund_nachher[0], befund_vorher[0]);
   EXPECT_EQ(befund_nachher[1], befund_vorher[1]);
 }
+
+// The practice program's button is pressed while the program, started by hand, is still
+// starting: the patient waits for that copy's window, and that copy goes on running.
+TEST_F(LaufendeKopie, APatientHandedOverDuringTheStartUpOfACopyStartedByHandReachesIt) {
+  setze_kommandozeile(QStringList{});
+  // The first step of this copy's start-up.
+  ASSERT_FALSE(gib_uebergabe_an_laufende_kopie());
+
+  const QString neu = datei("neu.ini", patientendatei("4712", "M\xFCller", "Hans"));
+  EXPECT_EQ(zweiter_start(neu), 0) << ausgabe.toStdString();
+  EXPECT_EQ(quittung(neu), "");
+
+  ASSERT_TRUE(Main(0));
+  EXPECT_TRUE(bis([&] { return !quittung(neu).isEmpty(); }));
+  EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=0");
+  EXPECT_EQ(boxtext(), QStringLiteral("Müller, Hans"));
+  EXPECT_EQ(lies("person.fct").size(), 3u);
+  EXPECT_TRUE(boxen.requests().empty());
+}
