@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTabWidget>
 #include <QTimer>
+#include <utility>
 
 #include "datastore/DB_Interface.h"
 #include "findings/befund.h"
@@ -35,11 +36,17 @@ bool uebernimmt = false;
 // Set once the start-up has shown and filled the window.
 bool bereit = false;
 
-void uebernimm(const QString& datei) {
+// False when the patient has to wait: the tables were found changed outside the program (or
+// another copy wrote meanwhile) and the window reads them anew first; the patient then goes
+// into the tables as they are now.
+bool uebernimm(const QString& datei) {
   frmHaupt& f = *fhauptform;
   const auto schritt_ = [](auto&& s) { return schritt(kLabel, s); };
   // What is typed belongs to the patient shown until now.
   schritt_([&] { f.schreibe_aktives_feld_zurueck(); });
+  bool warten = false;
+  schritt_([&] { warten = !datenbank().darf_schreiben() && neu_einlesen_noetig; });
+  if (warten) return false;
   schritt_([&] {
     if (f.cbopatienten->view()->isVisible()) f.cbopatienten->hidePopup();
   });
@@ -81,6 +88,27 @@ void uebernimm(const QString& datei) {
     f.raise();
     f.activateWindow();
   });
+  return true;
+}
+
+// The program ends (or its window is gone) with this patient not taken over.
+void lehne_ab(const QString& datei) {
+  schritt(kLabel, [&] {
+    if (!QFileInfo(datei).isFile()) return;
+    quittiere_vdds(datei, false);
+    platform::msgBox(QStringLiteral("Das Programm wird beendet, deshalb kann der übergebene "
+                                    "Patient %1 nicht übernommen werden.")
+                         .arg(vdds_patientenname(datei)),
+                     platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
+                     platform::appTitle());
+  });
+}
+
+// Patients still waiting when the program ends: the practice program must not wait for them.
+void lehne_wartende_ab() {
+  platform::stopListeningForHandovers();
+  bereit = false;
+  while (!warteschlange().isEmpty()) lehne_ab(warteschlange().takeFirst());
 }
 
 void arbeite_ab() {
@@ -100,10 +128,16 @@ void arbeite_ab() {
   while (!warteschlange().isEmpty()) {
     const QString datei = warteschlange().takeFirst();
     if (fhauptform && fhauptform->isVisible()) {
-      uebernimm(datei);
+      if (!uebernimm(datei)) {
+        // After the re-read that is queued already.
+        warteschlange().prepend(datei);
+        uebernimmt = false;
+        QTimer::singleShot(50, QCoreApplication::instance(), [] { arbeite_ab(); });
+        return;
+      }
     } else {
       // The window is gone (the program is ending): no copy takes the patient over.
-      schritt(kLabel, [&] { quittiere_vdds(datei, false); });
+      lehne_ab(datei);
     }
     if (QApplication::activeModalWidget()) break;
   }
@@ -115,12 +149,13 @@ void arbeite_ab() {
 
 bool gib_uebergabe_an_laufende_kopie() {
   const QString datei = vdds_patientendatei(kommandozeile());
-  if (datei.isEmpty()) return false;
   if (!platform::previousInstance()) {
-    // This copy runs from now on: the next patient may come while it is still starting.
+    // This copy runs from now on, with or without a patient of its own: the next patient may
+    // come while it is still starting.
     platform::listenForHandovers(uebernimm_im_fenster);
     return false;
   }
+  if (datei.isEmpty()) return false;
   if (platform::handOverToRunningInstance(datei)) return true;
   quittiere_vdds(datei, false);
   platform::msgBox(QStringLiteral("Das bereits gestartete Programm antwortet nicht, deshalb "
@@ -133,6 +168,10 @@ bool gib_uebergabe_an_laufende_kopie() {
 
 void nimm_uebergaben_an() {
   if (!platform::listensForHandovers()) platform::listenForHandovers(uebernimm_im_fenster);
+  static bool verbunden = false;
+  if (!std::exchange(verbunden, true))
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                     QCoreApplication::instance(), [] { lehne_wartende_ab(); });
   bereit = true;
   arbeite_ab();
 }

@@ -9,9 +9,9 @@
 // file over and returns true (this start ends at once, without a word). When the running copy
 // does not take the file, acknowledges it as not taken over and tells the user which patient
 // was not taken over; true as well. False when this start names no patient file, or is the
-// first copy: that one runs from now on and takes later starts' files once its start-up is
-// done, so that a second press of the practice program's button never meets a copy that is
-// still starting.
+// first copy (started with a patient file or without): that one runs from now on and takes
+// later starts' files once its start-up is done, so that a press of the practice program's
+// button never meets a copy that is still starting.
 bool gib_uebergabe_an_laufende_kopie();
 
 // The running copy (after its previous-instance test): from now on takes over the patient

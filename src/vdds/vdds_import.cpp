@@ -138,9 +138,16 @@ bool uebernimm_patient(Uebergabe u) {
   // A free set would be made current without its data: another patient's entry, or an
   // empty one, would then stand for the handed-over patient.
   if (!db.darf_schreiben()) {
-    melde_nicht_uebernommen(QStringLiteral("Die Datenbanken sind gesperrt, deshalb kann der "
-                                           "übergebene Patient %1 nicht übernommen werden.")
-                                .arg(wer));
+    // A table file that is no longer a table refuses the write, not another copy's lock.
+    const QString tabellenfehler = db.tabellenfehler();
+    melde_nicht_uebernommen(
+        tabellenfehler.isEmpty()
+            ? QStringLiteral("Die Datenbanken sind gesperrt, deshalb kann der übergebene "
+                             "Patient %1 nicht übernommen werden.")
+                  .arg(wer)
+            : tabellenfehler + QStringLiteral("\rDeshalb kann der übergebene Patient %1 nicht "
+                                              "übernommen werden.")
+                                   .arg(wer));
     return false;
   }
   if (!db.setze_auf_leeren_datensatz()) {

@@ -354,8 +354,10 @@ TEST_F(Start, CancelledPickerEndsTheProgramWithItsMessage) {
 TEST_F(Start, SecondCopyOnThisMachineIsToldAndEndsThroughTheUnload) {
   drei_patienten();
   bool gefuellt_vor_dem_test = false;
+  // Asked first at the very start as well (a later start may hand a patient over meanwhile);
+  // the test that ends this start comes last.
   platform::setPreviousInstanceProbe([&] {
-    gefuellt_vor_dem_test = fhauptform->isVisible() && boxtext() == "Albers, Anna";
+    gefuellt_vor_dem_test = fhauptform && fhauptform->isVisible() && boxtext() == "Albers, Anna";
     return true;
   });
   boxen.answer(platform::MsgResult::OK);

@@ -14,8 +14,10 @@
 #include <QProcess>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 #include <optional>
+#include <cstdio>
 #include <sys/stat.h>
 
 #include "app/programmstart.h"
@@ -274,3 +276,138 @@ TEST_F(LaufendeKopie, NoCopyAnswersTheUserAndThePracticeProgramAreTold) {
 }
 
 }  // namespace
+
+// A backup restore or a sync tool replaced a table while the window stayed open: the patient
+// handed over next goes into the table now at the path, after the user is told of the
+// re-read; the databases are not locked, so nothing may say so.
+TEST_F(LaufendeKopie, ATableReplacedMeanwhileTheNextPatientGoesIntoTheNewFile) {
+  ASSERT_TRUE(Main(0));
+  const QString person = datenordner() + "person.fct";
+  ASSERT_TRUE(schreibe_dateiinhalt(person + ".neu", bytes("person.fct")));
+  ASSERT_EQ(::rename(QFile::encodeName(person + ".neu").constData(),
+                     QFile::encodeName(person).constData()),
+            0);
+
+  boxen.answer(platform::MsgResult::OK);
+  const QString neu = datei("neu.ini", patientendatei("4712", "M\xFCller", "Hans"));
+  EXPECT_EQ(zweiter_start(neu), 0) << ausgabe.toStdString();
+  EXPECT_TRUE(bis([&] { return !quittung(neu).isEmpty(); }));
+  EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=0");
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  EXPECT_TRUE(boxen.requests()[0].text.contains(QStringLiteral("außerhalb des Programms")))
+      << boxen.requests()[0].text.toStdString();
+  EXPECT_EQ(boxtext(), QStringLiteral("Müller, Hans"));
+  const auto personen = lies("person.fct");
+  ASSERT_EQ(personen.size(), 3u);
+  EXPECT_EQ(personen[2]["PATNR"], "4712");
+  EXPECT_EQ(lies("cmddat1.fct").size(), 3u);
+  EXPECT_EQ(lies("cmddat2.fct").size(), 3u);
+}
+
+// A folder where a table was: the patient is not taken over, and the user learns why (the
+// file, not a lock nobody holds).
+TEST_F(LaufendeKopie, AFolderInPlaceOfATableIsNamedAsTheReasonThePatientIsNotTakenOver) {
+  ASSERT_TRUE(Main(0));
+  const QString befund = datenordner() + "cmddat2.fct";
+  ASSERT_TRUE(QFile::rename(befund, befund + ".weg"));
+  ASSERT_TRUE(QDir().mkdir(befund));
+
+  boxen.answer(platform::MsgResult::OK);
+  boxen.answer(platform::MsgResult::OK);
+  const QString neu = datei("neu.ini", patientendatei("4712", "M\xFCller", "Hans"));
+  EXPECT_EQ(zweiter_start(neu), 0) << ausgabe.toStdString();
+  EXPECT_TRUE(bis([&] { return !quittung(neu).isEmpty(); }));
+  EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=1");
+  ASSERT_EQ(boxen.requests().size(), 2u);
+  const QString grund = boxen.requests()[1].text;
+  EXPECT_FALSE(grund.contains(QStringLiteral("gesperrt"))) << grund.toStdString();
+  EXPECT_TRUE(grund.contains(befund)) << grund.toStdString();
+  EXPECT_TRUE(grund.contains(QStringLiteral("Müller, Hans (Nr. 4712)"))) << grund.toStdString();
+  EXPECT_EQ(boxtext(), "Albers, Anna");
+  EXPECT_EQ(lies("person.fct").size(), 2u);
+}
+
+// The patient waits behind a dialog, then the user ends the program: the practice program
+// must not wait for an acknowledgement that never comes, and the user learns who was not
+// taken over.
+TEST_F(LaufendeKopie, EndingWhileAPatientWaitsAcknowledgesItAsNotTakenOver) {
+  ASSERT_TRUE(Main(0));
+  const QByteArray vorher = tabellen();
+  {
+    QDialog dialog(fhauptform);
+    dialog.setModal(true);
+    dialog.show();
+    const QString neu = datei("neu.ini", patientendatei("4712", "M\xFCller", "Hans"));
+    EXPECT_EQ(zweiter_start(neu), 0) << ausgabe.toStdString();
+    warte(300);
+    EXPECT_EQ(quittung(neu), "");
+
+    boxen.answer(platform::MsgResult::OK);
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QApplication::exec();
+    EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=1");
+  }
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  EXPECT_TRUE(boxen.requests()[0].text.contains(QStringLiteral("Müller, Hans (Nr. 4712)")))
+      << boxen.requests()[0].text.toStdString();
+  EXPECT_EQ(tabellen(), vorher);
+}
+
+// No further record set can be numbered: the running copy says why and who was not taken
+// over, acknowledges so, and stays on the patient it showed.
+TEST_F(LaufendeKopie, NumbersUsedUpTheOpenWindowStaysOnItsPatient) {
+  Satz albers = satz("1", "Albers", "Anna");
+  albers.patnr = "100";
+  albers.befund = befund({0, 2});
+  Satz grenze = satz("2147483647", "Limit", "Lena");
+  grenze.patnr = "200";
+  schreibeTabellen({albers, grenze});
+  ASSERT_TRUE(Main(0));
+  const QByteArray vorher = tabellen();
+
+  boxen.answer(platform::MsgResult::OK);
+  boxen.answer(platform::MsgResult::OK);
+  const QString neu = datei("neu.ini", patientendatei("4712", "M\xFCller", "Hans"));
+  EXPECT_EQ(zweiter_start(neu), 0) << ausgabe.toStdString();
+  EXPECT_TRUE(bis([&] { return !quittung(neu).isEmpty(); }));
+  EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=1");
+  ASSERT_EQ(boxen.requests().size(), 2u);
+  EXPECT_TRUE(boxen.requests()[0].text.contains("kein weiterer Datensatz"))
+      << boxen.requests()[0].text.toStdString();
+  EXPECT_TRUE(boxen.requests()[1].text.contains(QStringLiteral("Müller, Hans (Nr. 4712)")))
+      << boxen.requests()[1].text.toStdString();
+  EXPECT_EQ(tabellen(), vorher);
+  frmHaupt& f = *fhauptform;
+  EXPECT_EQ(boxtext(), "Albers, Anna");
+  EXPECT_EQ(f.txt_nachname->text().trimmed(), "Albers");
+  EXPECT_TRUE(f.chkmnu[0]->isChecked());
+  EXPECT_TRUE(f.chkmnu[2]->isChecked());
+
+  // A tick now is still Albers'.
+  const auto befund_vorher = lies("cmddat2.fct");
+  f.mstmenu->setCurrentIndex(1);
+  f.chkmnu[1]->setChecked(true);
+  const auto befund_nachher = lies("cmddat2.fct");
+  ASSERT_EQ(befund_nachher.size(), 2u);
+  EXPECT_NE(befund_nachher[0], befund_vorher[0]);
+  EXPECT_EQ(befund_nachher[1], befund_vorher[1]);
+}
+
+// The practice program's button is pressed while the program, started by hand, is still
+// starting: the patient waits for that copy's window, and that copy goes on running.
+TEST_F(LaufendeKopie, APatientHandedOverDuringTheStartUpOfACopyStartedByHandReachesIt) {
+  setze_kommandozeile(QStringList{});
+  // The first step of this copy's start-up.
+  ASSERT_FALSE(gib_uebergabe_an_laufende_kopie());
+
+  const QString neu = datei("neu.ini", patientendatei("4712", "M\xFCller", "Hans"));
+  EXPECT_EQ(zweiter_start(neu), 0) << ausgabe.toStdString();
+  EXPECT_EQ(quittung(neu), "");
+
+  ASSERT_TRUE(Main(0));
+  EXPECT_TRUE(bis([&] { return !quittung(neu).isEmpty(); }));
+  EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=0");
+  EXPECT_EQ(boxtext(), QStringLiteral("Müller, Hans"));
+  EXPECT_EQ(lies("person.fct").size(), 3u);
+  EXPECT_TRUE(boxen.requests().empty());
+}
