@@ -21,6 +21,7 @@
 
 #include "app/programmstart.h"
 #include "fixtures/dateien.h"
+#include "fixtures/kopie_prozess.h"
 #include "datastore/DB_Interface.h"
 #include "datastore/dbpfad.h"
 #include "datastore/semaphore.h"
@@ -43,35 +44,7 @@ const QString kGesperrt = QStringLiteral(
     "Die Datenbanken sind gesperrt, bitte beenden Sie erst die weitere Instanz. Speichern neuer "
     "Werte ist nicht möglich.");
 
-// A process that answers one line per command line.
-class Prozess {
- public:
-  Prozess(const QString& programm, const QStringList& argumente) {
-    p_.start(programm, argumente);
-    EXPECT_TRUE(p_.waitForStarted(10000));
-  }
-  ~Prozess() {
-    p_.closeWriteChannel();
-    if (!p_.waitForFinished(5000)) p_.kill();
-    p_.waitForFinished(5000);
-  }
-  QByteArray zeile() {
-    while (!p_.canReadLine() && p_.state() == QProcess::Running) p_.waitForReadyRead(10000);
-    return p_.readLine().trimmed();
-  }
-  QByteArray befehl(const QString& text) {
-    p_.write(text.toUtf8() + '\n');
-    p_.waitForBytesWritten(5000);
-    return zeile();
-  }
-  void beenden() {
-    p_.kill();
-    p_.waitForFinished(5000);
-  }
-
- private:
-  QProcess p_;
-};
+using Prozess = KopieProzess;
 
 // Whether a copy could take the lock of the folder now; the file is not created.
 bool frei(const QString& sem) {
