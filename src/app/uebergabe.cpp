@@ -147,12 +147,21 @@ void arbeite_ab() {
 
 }  // namespace
 
+namespace {
+// From the first file this copy may receive: however the program ends, no practice program
+// waits for it in vain.
+void lausche() {
+  setze_vor_programmende_hook(lehne_wartende_ab);
+  platform::listenForHandovers(uebernimm_im_fenster);
+}
+}  // namespace
+
 bool gib_uebergabe_an_laufende_kopie() {
   const QString datei = vdds_patientendatei(kommandozeile());
   if (!platform::previousInstance()) {
     // This copy runs from now on, with or without a patient of its own: the next patient may
     // come while it is still starting.
-    platform::listenForHandovers(uebernimm_im_fenster);
+    lausche();
     return false;
   }
   if (datei.isEmpty()) return false;
@@ -167,7 +176,7 @@ bool gib_uebergabe_an_laufende_kopie() {
 }
 
 void nimm_uebergaben_an() {
-  if (!platform::listensForHandovers()) platform::listenForHandovers(uebernimm_im_fenster);
+  if (!platform::listensForHandovers()) lausche();
   static bool verbunden = false;
   if (!std::exchange(verbunden, true))
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,

@@ -36,6 +36,7 @@ std::function<void()>& programmende() {
 }
 
 void beende_programm() {
+  vor_programmende();
   if (programmende()) {
     programmende()();
     return;

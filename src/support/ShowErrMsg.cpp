@@ -31,6 +31,10 @@ std::function<void()>& programmende() {
   static std::function<void()> h;
   return h;
 }
+std::function<void()>& vor_ende() {
+  static std::function<void()> h;
+  return h;
+}
 
 int tiefe = 0;
 
@@ -149,6 +153,16 @@ void setze_sperre_wiedernehmen_hook(std::function<void()> hook) {
 }
 void setze_dateien_schliessen_hook(std::function<void()> hook) { schliessen() = std::move(hook); }
 void setze_programmende_hook(std::function<void()> hook) { programmende() = std::move(hook); }
+void setze_vor_programmende_hook(std::function<void()> hook) { vor_ende() = std::move(hook); }
+
+void vor_programmende() {
+  // An error reported from the hook may end the program in turn.
+  static bool laeuft = false;
+  if (laeuft || !vor_ende()) return;
+  laeuft = true;
+  versuche([] { vor_ende()(); });
+  laeuft = false;
+}
 
 bool fehlerroutine_aktiv() { return tiefe > 0; }
 
@@ -159,6 +173,8 @@ void programm_abbrechen() {
   versuche([] {
     if (freigabe()) freigabe()();
   });
+  // After the release: a message shown here holds no other workstation up.
+  vor_programmende();
   std::fflush(nullptr);
   if (programmende()) {
     programmende()();

@@ -26,6 +26,13 @@ void setze_dateien_schliessen_hook(std::function<void()> hook);
 // Ends the process for "&Abbruch"; empty: std::_Exit. Tests set a hook that returns.
 void setze_programmende_hook(std::function<void()> hook);
 
+// What the program still owes others when it ends on its own (an abort, or the main window
+// unloaded), e.g. the acknowledgement of patient files handed over and not taken over; set
+// by the layer that owes it.
+void setze_vor_programmende_hook(std::function<void()> hook);
+// Runs that hook; both ways the program ends call it before the process is gone.
+void vor_programmende();
+
 // What "&Abbruch" does: closes the table files and releases the lock through their hooks,
 // then ends the process at once (no unload handler runs).
 void programm_abbrechen();

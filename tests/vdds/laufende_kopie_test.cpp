@@ -10,8 +10,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -28,6 +30,7 @@
 #include "mainwindow/form/frmHaupt.h"
 #include "platform/instance.h"
 #include "support/cIniFile.h"
+#include "support/frmError.h"
 #include "vdds/vdds_import.h"
 
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
@@ -410,4 +413,34 @@ TEST_F(LaufendeKopie, APatientHandedOverDuringTheStartUpOfACopyStartedByHandReac
   EXPECT_EQ(boxtext(), QStringLiteral("Müller, Hans"));
   EXPECT_EQ(lies("person.fct").size(), 3u);
   EXPECT_TRUE(boxen.requests().empty());
+}
+
+// A later start handed its patient over, then the start-up of this copy ends on its own (the
+// tables are not found and no other folder is picked): the practice program must not wait for
+// an acknowledgement that never comes, and the user learns who was not taken over.
+TEST_F(LaufendeKopie, AStartUpThatEndsOnItsOwnAcknowledgesThePatientHandedOverMeanwhile) {
+  setze_kommandozeile(QStringList{});
+  ASSERT_FALSE(gib_uebergabe_an_laufende_kopie());
+  const QString neu = datei("neu.ini", patientendatei("4712", "M\xFCller", "Hans"));
+  EXPECT_EQ(zweiter_start(neu), 0) << ausgabe.toStdString();
+  EXPECT_EQ(quittung(neu), "");
+
+  ASSERT_TRUE(QFile::remove(datenordner() + "cmddat2.fct"));
+  // The reports on the way (the blank tables cannot be made either) and the folder choice.
+  for (int i = 0; i < 4; ++i)
+    dialoge.then([](QDialog& d) {
+      if (auto* fehler = qobject_cast<frmError*>(&d)) return fehler->cmdOK->click();
+      auto* wahl = qobject_cast<QFileDialog*>(&d);
+      ASSERT_NE(wahl, nullptr) << d.windowTitle().toStdString();
+      wahl->reject();
+    });
+  boxen.answer(platform::MsgResult::OK);  // the tables are not found
+  boxen.answer(platform::MsgResult::OK);  // the patient is not taken over
+  EXPECT_FALSE(Main(0));
+  EXPECT_EQ(abgebrochen, 1);
+  EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=1");
+  ASSERT_EQ(boxen.requests().size(), 2u);
+  EXPECT_EQ(boxen.requests()[1].text,
+            QStringLiteral("Das Programm wird beendet, deshalb kann der übergebene Patient "
+                           "Müller, Hans (Nr. 4712) nicht übernommen werden."));
 }
