@@ -133,7 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ini.EnumerateAllSections(abschnitte, anzahl);
   bool patient = false;
   for (const QString& a : abschnitte) patient = patient || a.toUpper() == QLatin1String("PATIENT");
-  if (patient) {
+  // Half a UTF-16 character: the file is not written rather than damaged.
+  const bool halb = (size % 2 == 1) && size >= 2 &&
+                    ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF));
+  if (patient && !halb) {
     ini.setSection(QStringLiteral("Patient"));
     ini.setKey(QStringLiteral("READY"));
     check(ini.Value() == QLatin1String("1"));

@@ -91,16 +91,20 @@ bool uebernimm(const QString& datei) {
   return true;
 }
 
+// The practice program learns that the patient was not taken over, the user why and who.
+void quittiere_abgelehnt(const QString& datei, const QString& grund) {
+  quittiere_vdds(datei, false);
+  platform::msgBox(
+      QStringLiteral("%1, deshalb kann der übergebene Patient %2 nicht übernommen werden.")
+          .arg(grund, vdds_patientenname(datei)),
+      platform::MsgButtons::OK, platform::MsgIcon::Exclamation, platform::appTitle());
+}
+
 // The program ends (or its window is gone) with this patient not taken over.
 void lehne_ab(const QString& datei) {
   schritt(kLabel, [&] {
     if (!QFileInfo(datei).isFile()) return;
-    quittiere_vdds(datei, false);
-    platform::msgBox(QStringLiteral("Das Programm wird beendet, deshalb kann der übergebene "
-                                    "Patient %1 nicht übernommen werden.")
-                         .arg(vdds_patientenname(datei)),
-                     platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
-                     platform::appTitle());
+    quittiere_abgelehnt(datei, QStringLiteral("Das Programm wird beendet"));
   });
 }
 
@@ -166,12 +170,7 @@ bool gib_uebergabe_an_laufende_kopie() {
   }
   if (datei.isEmpty()) return false;
   if (platform::handOverToRunningInstance(datei)) return true;
-  quittiere_vdds(datei, false);
-  platform::msgBox(QStringLiteral("Das bereits gestartete Programm antwortet nicht, deshalb "
-                                  "kann der übergebene Patient %1 nicht übernommen werden.")
-                       .arg(vdds_patientenname(datei)),
-                   platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
-                   platform::appTitle());
+  quittiere_abgelehnt(datei, QStringLiteral("Das bereits gestartete Programm antwortet nicht"));
   return true;
 }
 

@@ -186,10 +186,29 @@ bool writeAt(int fd, const char* data, qsizetype size, off_t offset) {
 
 // Windows reads a profile file as UTF-8 or UTF-16 when it begins with that byte-order mark,
 // else in the ANSI code page; it writes it back in the same form.
-enum class Encoding { Ansi, Utf8, Utf16LE, Utf16BE };
+// A UTF-8 mark before bytes that are not UTF-8 (a program that wrote ANSI after it) marks
+// nothing: the rest is ANSI, so the file can still be read and acknowledged byte for byte. A
+// UTF-16 file with half a character stays UTF-16 (and is not written): read as ANSI, a write
+// that evens its length would turn it into UTF-16 again.
+enum class Encoding { Ansi, Utf8, Utf16LE, Utf16BE, AnsiUtf8Bom };
+
+QString decode(const QByteArray& bytes, Encoding e);
+QByteArray encode(const QString& text, Encoding e);
+
+QByteArray bomOf(Encoding e) {
+  switch (e) {
+    case Encoding::Utf8:
+    case Encoding::AnsiUtf8Bom:
+      return QByteArrayLiteral("\xEF\xBB\xBF");
+    default:
+      return QByteArray();
+  }
+}
 
 Encoding encodingOf(const QByteArray& bytes) {
-  if (bytes.startsWith("\xEF\xBB\xBF")) return Encoding::Utf8;
+  if (bytes.startsWith("\xEF\xBB\xBF"))
+    return encode(decode(bytes, Encoding::Utf8), Encoding::Utf8) == bytes ? Encoding::Utf8
+                                                                          : Encoding::AnsiUtf8Bom;
   if (bytes.startsWith("\xFF\xFE")) return Encoding::Utf16LE;
   if (bytes.startsWith("\xFE\xFF")) return Encoding::Utf16BE;
   return Encoding::Ansi;
@@ -200,6 +219,8 @@ QString decode(const QByteArray& bytes, Encoding e) {
   switch (e) {
     case Encoding::Ansi:
       return fromCp1252(bytes);
+    case Encoding::AnsiUtf8Bom:
+      return fromCp1252(bytes.mid(bomOf(e).size()));
     case Encoding::Utf8:
       return QString::fromUtf8(bytes.mid(3));
     case Encoding::Utf16LE:
@@ -220,6 +241,8 @@ QByteArray encode(const QString& text, Encoding e) {
   switch (e) {
     case Encoding::Ansi:
       return toCp1252(text);
+    case Encoding::AnsiUtf8Bom:
+      return bomOf(e) + toCp1252(text);
     case Encoding::Utf8:
       return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
     case Encoding::Utf16LE:
@@ -469,8 +492,8 @@ bool writePrivateProfileString(const QString& section, const QString& key, const
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && readAll(fd, old);
   const Encoding encoding = encodingOf(old);
   const QString text = decode(old, encoding);
-  // A file that would not come back byte for byte (broken UTF-8, half a UTF-16 character) is
-  // left alone rather than damaged.
+  // A file that would not come back byte for byte (half a UTF-16 character) is left alone
+  // rather than damaged.
   if (ok && encode(text, encoding) != old) ok = false;
   if (ok) {
     const Parsed p = parse(text);

@@ -87,17 +87,22 @@ TEST(ProfileZeilenenden, WritesKeepTheFilesLineEndsAndEncoding) {
   }
 }
 
-// A file that would not come back byte for byte is not written at all.
-TEST(ProfileZeilenenden, AFileThatCannotBeWrittenBackUnchangedIsLeftAlone) {
+// A byte-order mark whose file is not valid in that encoding marks nothing: the rest is read
+// as ANSI and the acknowledgement is written after it, every other byte kept.
+TEST(ProfileZeilenenden, ABrokenUnicodeFileIsReadAndWrittenAsAnsiAfterItsMark) {
   QTemporaryDir dir;
-  for (const QByteArray& inhalt :
-       {QByteArray("\xEF\xBB\xBF[Patient]\r\nLASTNAME=M\xFCller\r\n"),  // not UTF-8
-        utf16le("[Patient]\r\nPATID=1\r\n") + 'x'}) {                 // half a character
-    const QString file = dir.filePath(QStringLiteral("kaputt.ini"));
-    ASSERT_TRUE(schreibe_dateiinhalt(file, inhalt));
-    EXPECT_FALSE(writePrivateProfileString("Patient", "READY", "1", file)) << zeigen(inhalt);
-    EXPECT_EQ(dateiinhalt(file), inhalt);
-  }
+  const QString file = dir.filePath(QStringLiteral("kaputt.ini"));
+  const QByteArray utf8("\xEF\xBB\xBF[Patient]\r\nLASTNAME=M\xFCller\r\n");  // not UTF-8
+  ASSERT_TRUE(schreibe_dateiinhalt(file, utf8));
+  EXPECT_EQ(get(file, QStringLiteral("LASTNAME")), QStringLiteral("M\u00fcller"));
+  EXPECT_TRUE(writePrivateProfileString("Patient", "READY", "1", file));
+  EXPECT_EQ(dateiinhalt(file), utf8 + "READY=1\r\n");
+
+  // Half a UTF-16 character: not written at all rather than damaged.
+  const QByteArray utf16 = utf16le("[Patient]\r\nPATID=1\r\n") + 'x';
+  ASSERT_TRUE(schreibe_dateiinhalt(file, utf16));
+  EXPECT_FALSE(writePrivateProfileString("Patient", "READY", "1", file)) << zeigen(utf16);
+  EXPECT_EQ(dateiinhalt(file), utf16);
 }
 
 // Unicode files are read as the ANSI call hands them out: Windows-1252, the bare letter for
