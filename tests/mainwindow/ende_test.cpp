@@ -45,13 +45,17 @@ TEST_F(EndeTest, WithoutInputTheScreenClosesAfterItsTimeAndTheVideoStops) {
   QWidget eigner;
   QStringList aufrufe;
   qint64 dauer = -2;
+  // Measured from the call: the timer cannot have started earlier, while the step below may
+  // run late on a loaded machine.
+  QElapsedTimer seit_aufruf;
   dialoge.then([&](QDialog& d) {
     EXPECT_EQ(&d, frmende::geladen());
     EXPECT_EQ(d.parentWidget(), &eigner);
     EXPECT_EQ(player(d)->state(), platform::VideoState::Playing);
-    dauer = warteBisEntladen(d);
+    dauer = warteBisEntladen(d) < 0 ? -1 : seit_aufruf.elapsed();
     aufrufe = player(d)->calls;
   });
+  seit_aufruf.start();
   zeige_ende(&eigner, 300);
   EXPECT_GE(dauer, 250);
   EXPECT_LT(dauer, 3000);
