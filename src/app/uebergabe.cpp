@@ -168,7 +168,9 @@ bool gib_uebergabe_an_laufende_kopie() {
     lausche();
     return false;
   }
-  if (datei.isEmpty()) return false;
+  // A patient file that is not found makes no second full copy; the running one stays as it
+  // is.
+  if (datei.isEmpty()) return melde_fehlende_patientendatei(kommandozeile());
   if (platform::handOverToRunningInstance(datei)) return true;
   quittiere_abgelehnt(datei, QStringLiteral("Das bereits gestartete Programm antwortet nicht"));
   return true;

@@ -188,12 +188,18 @@ bool writeAt(int fd, const char* data, qsizetype size, off_t offset) {
 // else in the ANSI code page; it writes it back in the same form.
 // A UTF-8 mark before bytes that are not UTF-8 (a program that wrote ANSI after it) marks
 // nothing: the rest is ANSI, so the file can still be read and acknowledged byte for byte. A
-// UTF-16 file with half a character stays UTF-16 (and is not written): read as ANSI, a write
-// that evens its length would turn it into UTF-16 again.
+// UTF-16 file with an odd number of bytes is read as Wine reads it: its half character
+// completed by a zero byte; a write keeps that whole character, as Wine's does.
 enum class Encoding { Ansi, Utf8, Utf16LE, Utf16BE, AnsiUtf8Bom };
 
 QString decode(const QByteArray& bytes, Encoding e);
 QByteArray encode(const QString& text, Encoding e);
+
+// The bytes as they are read: half a UTF-16 character at the end is completed by a zero byte.
+QByteArray completed(const QByteArray& bytes, Encoding e) {
+  const bool utf16 = e == Encoding::Utf16LE || e == Encoding::Utf16BE;
+  return utf16 && bytes.size() % 2 != 0 ? bytes + '\0' : bytes;
+}
 
 QByteArray bomOf(Encoding e) {
   switch (e) {
@@ -225,9 +231,10 @@ QString decode(const QByteArray& bytes, Encoding e) {
       return QString::fromUtf8(bytes.mid(3));
     case Encoding::Utf16LE:
     case Encoding::Utf16BE: {
-      const qsizetype n = (bytes.size() - 2) / 2;
+      const QByteArray whole = completed(bytes, e);
+      const qsizetype n = (whole.size() - 2) / 2;
       QString text(n, Qt::Uninitialized);
-      const auto* b = reinterpret_cast<const uchar*>(bytes.constData()) + 2;
+      const auto* b = reinterpret_cast<const uchar*>(whole.constData()) + 2;
       for (qsizetype i = 0; i < n; ++i)
         text[i] = QChar(e == Encoding::Utf16LE ? qFromLittleEndian<quint16>(b + 2 * i)
                                                : qFromBigEndian<quint16>(b + 2 * i));
@@ -492,9 +499,8 @@ bool writePrivateProfileString(const QString& section, const QString& key, const
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && readAll(fd, old);
   const Encoding encoding = encodingOf(old);
   const QString text = decode(old, encoding);
-  // A file that would not come back byte for byte (half a UTF-16 character) is left alone
-  // rather than damaged.
-  if (ok && encode(text, encoding) != old) ok = false;
+  // A file that would not come back byte for byte is left alone rather than damaged.
+  if (ok && encode(text, encoding) != completed(old, encoding)) ok = false;
   if (ok) {
     const Parsed p = parse(text);
     QString now;

@@ -4,7 +4,9 @@
 // The private-profile (INI file) functions with the Windows semantics that files shared with
 // practice programs rely on. Files are Windows-1252, or UTF-8 or UTF-16 behind their
 // byte-order mark (read out as the ANSI call gives them, written back in their own encoding).
-// A null QString stands for the NULL pointer of the classic calls.
+// Half a UTF-16 character at the end of a file counts as completed by a zero byte, as Wine
+// reads it; a write leaves it whole. A null QString stands for the NULL pointer of the
+// classic calls.
 //
 // A line ends at CR, LF, CR LF, CR CR LF or LF CR; new lines take the file's own line end. A
 // line whose first non-blank character is "[" starts a section; its name runs to the last "]"

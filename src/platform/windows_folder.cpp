@@ -1,8 +1,12 @@
 #include "platform/windows_folder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include "platform/fileops.h"
 #include "platform/settings.h"
@@ -112,6 +116,47 @@ QString unixPath(const QString& drivePath) {
     path += QLatin1Char('/') + name;
   }
   return path.isEmpty() ? QStringLiteral("/") : path;
+}
+
+QString unixPathThroughWine(const QString& drivePath) {
+  if (!isDrivePath(drivePath)) return QString();
+  const QString prefix = winePrefix();
+  // winepath would set up a prefix that is not there yet.
+  if (!QFileInfo(prefix + QStringLiteral("/dosdevices")).isDir() ||
+      !QFileInfo(prefix + QStringLiteral("/system.reg")).isFile())
+    return QString();
+  // A start asks for the same name more than once; Wine may take seconds to start.
+  static QHash<QString, QString> answers;
+  const QString question = prefix + QLatin1Char('\n') + drivePath;
+  if (const auto it = answers.constFind(question); it != answers.constEnd()) return *it;
+  QString winepath = QStandardPaths::findExecutable(QStringLiteral("winepath"));
+  if (winepath.isEmpty())
+    winepath = QStandardPaths::findExecutable(
+        QStringLiteral("winepath"), {QStringLiteral("/usr/bin"), QStringLiteral("/usr/local/bin"),
+                                     QStringLiteral("/opt/wine-stable/bin")});
+  if (winepath.isEmpty()) return QString();
+  QProcess wine;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("WINEPREFIX"), prefix);
+  env.insert(QStringLiteral("WINEDEBUG"), QStringLiteral("-all"));
+  wine.setProcessEnvironment(env);
+  wine.setStandardInputFile(QProcess::nullDevice());
+  wine.start(winepath, {QStringLiteral("-u"), drivePath});
+  // The first Wine program of a session starts Wine's services, which takes a while.
+  if (!wine.waitForFinished(30000)) {
+    wine.kill();
+    wine.waitForFinished(5000);
+    return QString();
+  }
+  QString path;
+  if (wine.exitStatus() == QProcess::NormalExit && wine.exitCode() == 0) {
+    const QByteArray out = wine.readAllStandardOutput();
+    const qsizetype end = out.indexOf('\n');
+    path = QFile::decodeName(end < 0 ? out : out.left(end));
+    if (!path.startsWith(QLatin1Char('/'))) path.clear();
+  }
+  answers.insert(question, path);
+  return path;
 }
 
 QString shortPathName(const QString& path) {

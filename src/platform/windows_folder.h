@@ -28,6 +28,12 @@ bool isDrivePath(const QString& path);
 // when the letter has no link or ".." leaves the drive.
 QString unixPath(const QString& drivePath);
 
+// The file a drive path names as Wine itself finds it ("winepath -u" in the prefix): also
+// through 8.3 short names such as GetShortPathNameA gives them ("NEUE~ZCI" for "Neuer
+// Ordner"), which only Wine can map back. Empty without a set-up prefix or a winepath, or when
+// Wine does not answer in time.
+QString unixPathThroughWine(const QString& drivePath);
+
 // There are no 8.3 names here: the path itself when it exists, else the empty text.
 QString shortPathName(const QString& path);
 

@@ -42,9 +42,16 @@ QString zweistellig(const QString& teil) {
 bool ist_datei(const QString& name) { return !name.isEmpty() && QFileInfo(name).isFile(); }
 
 // A practice program under Wine names the file with a drive letter, and Wine passes that text
-// on unchanged: the file is found through the prefix's drive links.
+// on unchanged: the file is found through the prefix's drive links. A short (8.3) name such as
+// GetShortPathNameA gives ("NEUE~ZCI" for "Neuer Ordner") only Wine can map back.
 QString unix_pfad(const QString& name) {
-  return platform::isDrivePath(name) ? platform::unixPath(name) : name;
+  if (!platform::isDrivePath(name)) return name;
+  const QString pfad = platform::unixPath(name);
+  if (!ist_datei(pfad) && name.contains(QLatin1Char('~'))) {
+    const QString lang = platform::unixPathThroughWine(name);
+    if (ist_datei(lang)) return lang;
+  }
+  return pfad;
 }
 
 // A handed-over value as the tables can store and read it: control characters, the bytes
@@ -100,9 +107,9 @@ void melde_nicht_uebernommen(const QString& text) {
 }
 
 // Makes the handed-over patient's PERSON record current: found by PATID, else a free or new
-// record set filled from the file. False when the patient is not current afterwards (the
-// user is told).
-bool uebernimm_patient(Uebergabe u) {
+// record set filled from the file. False when the patient is not current afterwards; meldung
+// then says why, for the user once the practice program has its answer.
+bool uebernimm_patient(Uebergabe u, QString& meldung) {
   const QString wer = patientenname(u.nachname, u.vorname, u.patid);
   DB_Interface& db = datenbank();
   db.speichere_satzzeiger();
@@ -125,13 +132,13 @@ bool uebernimm_patient(Uebergabe u) {
     satzzeiger_cmddat1 = c1;
     satzzeiger_cmddat2 = c2;
     db.setze_satzzeiger_zurueck();
-    melde_nicht_uebernommen(
-        QStringLiteral("Die übergebene Patientennummer %1 ist länger als %2 Zeichen. Unter "
-                       "ihren ersten %2 Zeichen ist schon der Patient %3 gespeichert, deshalb "
-                       "wird der übergebene Patient %4 nicht übernommen.")
-            .arg(trimme_blanks(u.patid))
-            .arg(breite)
-            .arg(patientenname(nachname, vorname, QString()), wer));
+    meldung = QStringLiteral("Die übergebene Patientennummer %1 ist länger als %2 Zeichen. "
+                             "Unter ihren ersten %2 Zeichen ist schon der Patient %3 "
+                             "gespeichert, deshalb wird der übergebene Patient %4 nicht "
+                             "übernommen.")
+                  .arg(trimme_blanks(u.patid))
+                  .arg(breite)
+                  .arg(patientenname(nachname, vorname, QString()), wer);
     return false;
   }
 
@@ -140,19 +147,19 @@ bool uebernimm_patient(Uebergabe u) {
   if (!db.darf_schreiben()) {
     // A table file that is no longer a table refuses the write, not another copy's lock.
     const QString tabellenfehler = db.tabellenfehler();
-    melde_nicht_uebernommen(
-        tabellenfehler.isEmpty()
-            ? QStringLiteral("Die Datenbanken sind gesperrt, deshalb kann der übergebene "
-                             "Patient %1 nicht übernommen werden.")
-                  .arg(wer)
-            : tabellenfehler + QStringLiteral("\rDeshalb kann der übergebene Patient %1 nicht "
-                                              "übernommen werden.")
-                                   .arg(wer));
+    meldung = tabellenfehler.isEmpty()
+                  ? QStringLiteral("Die Datenbanken sind gesperrt, deshalb kann der übergebene "
+                                   "Patient %1 nicht übernommen werden.")
+                        .arg(wer)
+                  : tabellenfehler +
+                        QStringLiteral("\rDeshalb kann der übergebene Patient %1 nicht "
+                                       "übernommen werden.")
+                            .arg(wer);
     return false;
   }
   if (!db.setze_auf_leeren_datensatz()) {
-    melde_nicht_uebernommen(
-        QStringLiteral("Der übergebene Patient %1 kann nicht übernommen werden.").arg(wer));
+    meldung =
+        QStringLiteral("Der übergebene Patient %1 kann nicht übernommen werden.").arg(wer);
     return false;
   }
 
@@ -189,8 +196,16 @@ void setze_kommandozeile(std::optional<QStringList> argumente) {
 QString vdds_dateiname(const QStringList& argumente) {
   // A practice program that starts us without a shell passes a path with blanks as one
   // argument; the token rule alone would cut it at its first blank.
-  if (!argumente.isEmpty() && ist_datei(unix_pfad(argumente.first())))
-    return unix_pfad(argumente.first());
+  if (!argumente.isEmpty()) {
+    const QString ganz = unix_pfad(argumente.first());
+    if (ist_datei(ganz)) return ganz;
+  }
+  // One that does not quote such a path (CreateProcessA) has it split into arguments at its
+  // blanks: together, as the one command line they were, they name the file.
+  for (qsizetype n = argumente.size(); n >= 2; --n) {
+    const QString zusammen = unix_pfad(trimme_blanks(argumente.mid(0, n).join(QLatin1Char(' '))));
+    if (ist_datei(zusammen)) return zusammen;
+  }
   QString text = trimme_blanks(argumente.join(QLatin1Char(' ')));
   if (text.isEmpty()) return QString();
   text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('"'), QLatin1Char(' '));
@@ -216,11 +231,22 @@ bool ist_patientendatei(const QString& datei) {
   return false;
 }
 
+bool melde_fehlende_patientendatei(const QStringList& argumente) {
+  const QString uebergeben = trimme_blanks(argumente.join(QLatin1Char(' ')));
+  if (uebergeben.isEmpty() || ist_datei(vdds_dateiname(argumente))) return false;
+  melde_nicht_uebernommen(QStringLiteral("Die übergebene Patientendatei %1 wurde nicht "
+                                         "gefunden, deshalb wird kein Patient übernommen.")
+                              .arg(uebergeben));
+  return true;
+}
+
 bool pruefe_kommandozeile(QString& uebergabe) {
   const QStringList argumente = kommandozeile();
   if (trimme_blanks(argumente.join(QLatin1Char(' '))).isEmpty()) return false;
   const QString name = vdds_dateiname(argumente);
   if (!ist_datei(name)) {
+    // The practice program believes it handed a patient over.
+    melde_fehlende_patientendatei(argumente);
     uebergabe = QStringLiteral("");
     return false;
   }
@@ -241,14 +267,24 @@ bool pruefe_kommandozeile(QString& uebergabe) {
   return false;
 }
 
-void quittiere_vdds(const QString& datei, bool uebernommen) {
+bool quittiere_vdds(const QString& datei, bool uebernommen) {
   vdds_ini.setPath(datei);
   vdds_ini.setSection(QStringLiteral("Patient"));
-  // ERRORLEVEL first: a practice program that sees READY reads the final ERRORLEVEL.
+  // ERRORLEVEL first: a practice program that sees READY reads the final ERRORLEVEL; READY
+  // without it would leave the practice program guessing.
   vdds_ini.setKey(QStringLiteral("ERRORLEVEL"));
   vdds_ini.setValue(uebernommen ? QStringLiteral("0") : QStringLiteral("1"));
-  vdds_ini.setKey(QStringLiteral("READY"));
-  vdds_ini.setValue(QStringLiteral("1"));
+  if (vdds_ini.Success()) {
+    vdds_ini.setKey(QStringLiteral("READY"));
+    vdds_ini.setValue(QStringLiteral("1"));
+    if (vdds_ini.Success()) return true;
+  }
+  // Nobody else can tell the user that the practice program waits in vain.
+  melde_nicht_uebernommen(QStringLiteral("Die Patientendatei %1 kann nicht beschrieben werden, "
+                                         "deshalb erhält das Praxisprogramm keine Antwort zum "
+                                         "übergebenen Patienten %2.")
+                              .arg(QDir::toNativeSeparators(datei), vdds_patientenname(datei)));
+  return false;
 }
 
 QString vdds_patientenname(const QString& datei) {
@@ -272,15 +308,18 @@ bool lies_vdds_patientendatei(const QString& datei) {
   u.plz = patientenwert("ZIP");
 
   // The practice program waits for the acknowledgement whatever becomes of the patient; it
-  // says whether the patient was taken over.
+  // says whether the patient was taken over. It comes before any message: the practice
+  // program must not wait for the user's click.
   bool uebernommen = false;
+  QString meldung;
   try {
-    uebernommen = uebernimm_patient(u);
+    uebernommen = uebernimm_patient(u, meldung);
   } catch (...) {
     quittiere_vdds(datei, false);
     throw;
   }
   quittiere_vdds(datei, uebernommen);
+  if (!meldung.isEmpty()) melde_nicht_uebernommen(meldung);
   return uebernommen;
 }
 

@@ -12,10 +12,11 @@ QStringList kommandozeile();
 void setze_kommandozeile(std::optional<QStringList> argumente);
 
 // The patient file the command line names: the first argument when it names an existing
-// file as a whole (a path with blanks), else the first blank-separated token of the command
-// line with TABs and double quotes counted as blanks. A drive path ("C:\...") is given as the
-// Unix path behind the Wine prefix's drive, empty when it leads nowhere. Empty for an empty
-// command line.
+// file as a whole (a path with blanks), else the first arguments joined with blanks when
+// together they name one (a path with blanks that the caller did not quote), else the first
+// blank-separated token of the command line with TABs and double quotes counted as blanks. A
+// drive path ("C:\...") is given as the Unix path behind the Wine prefix's drive, short (8.3)
+// names resolved by Wine; empty when it leads nowhere. Empty for an empty command line.
 QString vdds_dateiname(const QStringList& argumente);
 
 // The absolute path of the patient file the command line names, when it names an existing
@@ -23,6 +24,11 @@ QString vdds_dateiname(const QStringList& argumente);
 QString vdds_patientendatei(const QStringList& argumente);
 // Whether the file has a section "Patient" (in any letter case).
 bool ist_patientendatei(const QString& datei);
+
+// A start whose command line names no existing file: the user learns what was passed (the
+// practice program believes it handed a patient over); true then. False for an empty command
+// line or one that names a file.
+bool melde_fehlende_patientendatei(const QStringList& argumente);
 
 // The start-up entry. When the command line names an existing patient file, its patient is
 // taken over and uebergabe becomes its patient-box entry; empty when the patient could not be
@@ -37,8 +43,10 @@ bool pruefe_kommandozeile(QString& uebergabe);
 // the patient was taken over, else "1" (also when a runtime error ends the takeover).
 bool lies_vdds_patientendatei(const QString& datei);
 
-// The acknowledgement alone, for a patient file this copy cannot take over at all.
-void quittiere_vdds(const QString& datei, bool uebernommen);
+// The acknowledgement alone, for a patient file this copy cannot take over at all. False when
+// the file cannot be written; the user is then told that the practice program gets no answer
+// for this patient.
+bool quittiere_vdds(const QString& datei, bool uebernommen);
 // "Nachname, Vorname (Nr. PATID)" of the patient a file hands over, for messages.
 QString vdds_patientenname(const QString& datei);
 

@@ -87,8 +87,8 @@ TEST(ProfileZeilenenden, WritesKeepTheFilesLineEndsAndEncoding) {
   }
 }
 
-// A byte-order mark whose file is not valid in that encoding marks nothing: the rest is read
-// as ANSI and the acknowledgement is written after it, every other byte kept.
+// A UTF-8 mark whose file is not valid UTF-8 marks nothing: the rest is read as ANSI and the
+// acknowledgement is written after it, every other byte kept.
 TEST(ProfileZeilenenden, ABrokenUnicodeFileIsReadAndWrittenAsAnsiAfterItsMark) {
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("kaputt.ini"));
@@ -97,12 +97,38 @@ TEST(ProfileZeilenenden, ABrokenUnicodeFileIsReadAndWrittenAsAnsiAfterItsMark) {
   EXPECT_EQ(get(file, QStringLiteral("LASTNAME")), QStringLiteral("M\u00fcller"));
   EXPECT_TRUE(writePrivateProfileString("Patient", "READY", "1", file));
   EXPECT_EQ(dateiinhalt(file), utf8 + "READY=1\r\n");
+}
 
-  // Half a UTF-16 character: not written at all rather than damaged.
-  const QByteArray utf16 = utf16le("[Patient]\r\nPATID=1\r\n") + 'x';
-  ASSERT_TRUE(schreibe_dateiinhalt(file, utf16));
-  EXPECT_FALSE(writePrivateProfileString("Patient", "READY", "1", file)) << zeigen(utf16);
-  EXPECT_EQ(dateiinhalt(file), utf16);
+// A UTF-16 file with an odd number of bytes is read as Wine reads it, its half character at the
+// end completed by a zero byte; the acknowledgement keeps that character whole, as Wine's write
+// does, so the file is whole UTF-16 again.
+TEST(ProfileZeilenenden, HalfAUtf16CharacterAtTheEndIsReadAndWrittenAsWineDoes) {
+  struct Fall {
+    const char* was;
+    QByteArray vorher;
+    QString lastname;
+    QByteArray nachher;
+  };
+  const std::vector<Fall> faelle = {
+      {"a byte after the last line", utf16le("[Patient]\r\nPATID=1\r\nLASTNAME=Ott\r\n") + 'x',
+       "Ott", utf16le("[Patient]\r\nPATID=1\r\nLASTNAME=Ott\r\nx\r\nERRORLEVEL=0\r\nREADY=1\r\n")},
+      {"half the last character of a value",
+       utf16le("[Patient]\r\nPATID=1\r\nLASTNAME=Ott") + 'o', "Otto",
+       utf16le("[Patient]\r\nPATID=1\r\nLASTNAME=Otto\r\nERRORLEVEL=0\r\nREADY=1\r\n")},
+      {"half the last line end", utf16le("[Patient]\r\nPATID=1\r\nLASTNAME=Ott\r") + '\n',
+       "Ott", utf16le("[Patient]\r\nPATID=1\r\nLASTNAME=Ott\r\nERRORLEVEL=0\r\nREADY=1\r\n")},
+  };
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("ungerade.ini"));
+  for (const Fall& f : faelle) {
+    ASSERT_TRUE(schreibe_dateiinhalt(file, f.vorher));
+    EXPECT_EQ(keys(file), "PATID|LASTNAME|") << f.was;
+    EXPECT_EQ(get(file, QStringLiteral("LASTNAME")), f.lastname) << f.was;
+    EXPECT_TRUE(writePrivateProfileString("Patient", "ERRORLEVEL", "0", file)) << f.was;
+    EXPECT_TRUE(writePrivateProfileString("Patient", "READY", "1", file)) << f.was;
+    EXPECT_EQ(zeigen(dateiinhalt(file)), zeigen(f.nachher)) << f.was;
+    EXPECT_EQ(get(file, QStringLiteral("READY")), "1") << f.was;
+  }
 }
 
 // Unicode files are read as the ANSI call hands them out: Windows-1252, the bare letter for

@@ -114,4 +114,13 @@ TEST_F(WinePfade, ADrivePathLeadsThroughItsLinkOrNowhere) {
   EXPECT_FALSE(isDrivePath("/c:/x"));
 }
 
+// Short names are Wine's to resolve, and only in a prefix Wine has set up: asking in one it has
+// not would have Wine set it up. (The Wine test resolves them in a real prefix.)
+TEST_F(WinePfade, AShortNameIsNotAskedOfWineInAPrefixNotSetUp) {
+  ASSERT_TRUE(QDir().mkpath(prefix + "/drive_c/users/Public/Neuer Ordner"));
+  EXPECT_EQ(unixPathThroughWine("C:\\users\\Public\\NEUE~ZCI\\pb.ini"), "");
+  EXPECT_EQ(unixPathThroughWine(prefix + "/drive_c/users/Public/pb.ini"), "");  // no drive path
+  EXPECT_EQ(QDir(prefix).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
 }  // namespace

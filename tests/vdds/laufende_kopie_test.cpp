@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -236,9 +237,14 @@ TEST_F(LaufendeKopie, TablesLockedElsewhereTheUserIsToldAndThePracticeProgramToo
 
   boxen.answer(platform::MsgResult::OK);
   const QString neu = datei("neu.ini", patientendatei("4712", "M\xFCller", "Hans"));
+  // The practice program has its answer while the message is still open.
+  QString beim_zeigen = "keine Meldung";
+  boxen.onShow([&](const platform::MsgRequest&) { beim_zeigen = quittung(neu); });
   EXPECT_EQ(zweiter_start(neu), 0) << ausgabe.toStdString();
   EXPECT_TRUE(bis([&] { return !quittung(neu).isEmpty(); }));
   EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=1");
+  EXPECT_EQ(beim_zeigen, "READY=1 ERRORLEVEL=1");
+  boxen.onShow({});
   EXPECT_EQ(tabellen(), vorher);
   EXPECT_EQ(boxtext(), "Albers, Anna");
   EXPECT_EQ(fhauptform->txt_nachname->text().trimmed(), "Albers");
@@ -276,6 +282,46 @@ TEST_F(LaufendeKopie, NoCopyAnswersTheUserAndThePracticeProgramAreTold) {
                            "übergebene Patient Müller, Hans (Nr. 4712) nicht übernommen werden."));
   EXPECT_TRUE(fhauptform == nullptr || !fhauptform->isVisible());
   EXPECT_EQ(tabellen(), vorher);
+}
+
+// The practice program names a file that is not there while a copy runs (started by hand, the
+// real program): this start says once what it was given and ends, without the lock message and
+// without a window; the running copy goes on as it was and takes the next patient.
+TEST_F(LaufendeKopie, AFileThatIsNotThereIsNamedOnceAndTheRunningCopyGoesOn) {
+  QProcess erste;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_RUNTIME_DIR", laufzeit.path());
+  env.insert("XDG_CONFIG_HOME", einstellungen.path() + "/config");
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  erste.setProcessEnvironment(env);
+  erste.setProcessChannelMode(QProcess::ForwardedChannels);
+  erste.start(programm, {});
+  ASSERT_TRUE(erste.waitForStarted(10000));
+  // It listens from its first step on, before its window is there.
+  ASSERT_TRUE(bis([] { return QFileInfo::exists(platform::instanceSocketPath()); }));
+  const QByteArray vorher = tabellen();
+
+  const QString fehlt = QDir::cleanPath(programmordner() + "/../Neuer Ordner/pb.ini");
+  setze_kommandozeile(QStringList{fehlt});
+  boxen.answer(platform::MsgResult::OK);
+  EXPECT_FALSE(Main(0));
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  EXPECT_EQ(boxen.requests()[0].text,
+            QStringLiteral("Die übergebene Patientendatei %1 wurde nicht gefunden, deshalb wird "
+                           "kein Patient übernommen.")
+                .arg(fehlt));
+  EXPECT_TRUE(fhauptform == nullptr || !fhauptform->isVisible());
+  EXPECT_EQ(tabellen(), vorher);
+  EXPECT_EQ(erste.state(), QProcess::Running);
+
+  const QString neu = datei("neu.ini", patientendatei("4712", "M\xFCller", "Hans"));
+  EXPECT_EQ(zweiter_start(neu), 0) << ausgabe.toStdString();
+  EXPECT_TRUE(bis([&] { return !quittung(neu).isEmpty(); }));
+  EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=0");
+  EXPECT_TRUE(bis([&] { return lies("person.fct").size() == 3u; }));
+  EXPECT_EQ(erste.state(), QProcess::Running);
+  erste.kill();
+  erste.waitForFinished(5000);
 }
 
 }  // namespace

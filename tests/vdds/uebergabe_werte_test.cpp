@@ -79,7 +79,18 @@ TEST_F(UebergabeWerte, ACutPatidNeverStandsForAnotherPatient) {
   // Another patient whose number begins alike: not opened as Lang, the user is told.
   db.erster_satz(P);
   boxen.answer(platform::MsgResult::OK);
+  // Acknowledged before the message: the practice program does not wait for the user's click.
+  QString beim_zeigen;
+  boxen.onShow([&](const platform::MsgRequest&) {
+    cIniFile ini;
+    ini.setPath(datei);
+    ini.setSection("Patient");
+    ini.setKey("READY");
+    beim_zeigen = ini.Value() + '/' + errorlevel();
+  });
   EXPECT_EQ(uebergib(patient("ABCDEFGHIJKLMNOPQRSTZZZZZ", "Anders", "Anna")), "");
+  EXPECT_EQ(beim_zeigen, "1/1");
+  boxen.onShow({});
   EXPECT_EQ(errorlevel(), "1");
   EXPECT_EQ(tabellen(), vorher);
   EXPECT_EQ(db.hole_datum(P, "Nachname"), "Albers") << "the tables stay where they stood";

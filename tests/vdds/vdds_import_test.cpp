@@ -7,10 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "datastore/DB_Interface.h"
 #include "fixtures/gui_harness.h"
+#include "platform/open_fault.h"
 #include "platform/settings.h"
 #include "vdds/vdds_ini.h"
 
@@ -112,6 +115,8 @@ TEST_F(VddsImport, CommandLineNamesThePatientFile) {
     QStringList argumente;
     QString erwartet;
   };
+  const QStringList geteilt = mit_blank.split(' ');
+  ASSERT_EQ(geteilt.size(), 2);
   const Fall faelle[] = {
       {"none", {}, "vorher"},
       {"blanks only", {"   "}, "vorher"},
@@ -119,6 +124,8 @@ TEST_F(VddsImport, CommandLineNamesThePatientFile) {
       {"TAB after the name", {datei + "\t/x"}, albers},
       {"extra tokens", {datei, "extra", "tokens"}, albers},
       {"a path with a blank as one argument", {mit_blank}, albers},
+      {"a path with a blank split at it", geteilt, albers},
+      {"the same with another argument after it", geteilt + QStringList{"/x"}, albers},
       {"a quoted path with a blank is cut at the blank", {'"' + mit_blank + '"'}, ""},
       {"missing file", {datei + ".fehlt"}, ""},
       {"a folder is no file", {QFileInfo(datei).absolutePath()}, ""},
@@ -126,7 +133,18 @@ TEST_F(VddsImport, CommandLineNamesThePatientFile) {
   };
   for (const Fall& f : faelle) {
     vdds_ini = cIniFile();
+    const size_t boxen_vorher = boxen.requests().size();
+    // A name that leads to no file: the practice program believes it handed a patient over.
+    if (f.erwartet.isEmpty()) boxen.answer(platform::MsgResult::OK);
     EXPECT_EQ(uebernimm(f.argumente), f.erwartet) << f.was;
+    ASSERT_EQ(boxen.requests().size(), boxen_vorher + (f.erwartet.isEmpty() ? 1 : 0)) << f.was;
+    if (f.erwartet.isEmpty()) {
+      EXPECT_EQ(boxen.requests().back().text,
+                QStringLiteral("Die übergebene Patientendatei %1 wurde nicht gefunden, deshalb "
+                               "wird kein Patient übernommen.")
+                    .arg(f.argumente.join(' ')))
+          << f.was;
+    }
   }
   EXPECT_EQ(inhalt(ohne), "[Praxis]\r\nPATID=100\r\n");
 
@@ -170,14 +188,17 @@ TEST_F(VddsImport, AWindowsPathIsTheFileBehindTheWinePrefixDrive) {
       {{"\"c:/USERS/public/PAT.INI\""}, albers},  // drive and folders in any case
       {{z, "/x"}, albers},
       {{"C:\\users\\Public\\mit blank\\pat.ini"}, albers},
+      {{"C:\\users\\Public\\mit", "blank\\pat.ini"}, albers},  // unquoted by the caller
       {{"C:\\users\\Public\\fehlt.ini"}, ""},
       {{"Q:\\users\\Public\\pat.ini"}, ""},  // a drive without link
       {{"C:\\..\\drive_c\\users\\Public\\pat.ini"}, ""},  // leaves the drive
   };
   for (const Fall& f : faelle) {
     vdds_ini = cIniFile();
+    if (f.erwartet.isEmpty()) boxen.answer(platform::MsgResult::OK);  // not found
     EXPECT_EQ(uebernimm(f.argumente), f.erwartet) << f.argumente.join(' ').toStdString();
   }
+  EXPECT_EQ(boxen.pending(), 0u);
   EXPECT_EQ(inhalt(prefix + "/drive_c/users/Public/pat.ini"), quittiert(patientendatei("100")));
 
   platform::setSettingsFolder(QString());
@@ -278,8 +299,12 @@ TEST_F(VddsImport, WhileAnotherCopyHoldsTheLockNothingIsAppendedAndTheUserIsTold
   const QByteArray vorher = tabellen();
   datenbank().gehe_zu_satz(P, 2);
   boxen.answer(platform::MsgResult::OK);
+  // The practice program has its answer before the user has read the message.
+  QByteArray beim_zeigen;
+  boxen.onShow([&](const platform::MsgRequest&) { beim_zeigen = inhalt(datei); });
 
   EXPECT_EQ(uebernimm({datei}), "") << "no other patient stands in for the handed-over one";
+  EXPECT_EQ(beim_zeigen, quittiert(original, "1"));
   EXPECT_EQ(tabellen(), vorher);
   EXPECT_EQ(inhalt(datei), quittiert(original, "1")) << "acknowledged as not taken over";
   ASSERT_EQ(boxen.requests().size(), 1u);
@@ -295,6 +320,29 @@ TEST_F(VddsImport, WhileAnotherCopyHoldsTheLockNothingIsAppendedAndTheUserIsTold
   vdds_ini = cIniFile();
   EXPECT_EQ(uebernimm({vddsdatei("da.ini", patientendatei("100"))}), "Albers, Anna");
   EXPECT_EQ(boxen.requests().size(), 1u);
+}
+
+// The file can be read but not written: the patient is taken over all the same, and the user
+// learns that the practice program gets no answer for this patient.
+TEST_F(VddsImport, AnAcknowledgementThatCannotBeWrittenIsReportedWithThePatient) {
+  const QByteArray original = patientendatei("4712");
+  const QString datei = vddsdatei("nur_lesbar.ini", original);
+  const QByteArray name = QFile::encodeName(datei);
+  platform::setOpenFault([name](const QByteArray& pfad, int flags) {
+    return pfad == name && (flags & O_ACCMODE) != O_RDONLY ? EACCES : 0;
+  });
+  boxen.answer(platform::MsgResult::OK);
+  EXPECT_EQ(uebernimm({datei}), QStringLiteral("Müller, Hans"));
+  platform::setOpenFault({});
+  EXPECT_EQ(inhalt(datei), original);
+  EXPECT_EQ(lies("person.fct").back()["PATNR"], "4712");
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  EXPECT_EQ(boxen.requests()[0].text,
+            QStringLiteral("Die Patientendatei %1 kann nicht beschrieben werden, deshalb erhält "
+                           "das Praxisprogramm keine Antwort zum übergebenen Patienten Müller, "
+                           "Hans (Nr. 4712).")
+                .arg(datei));
+  EXPECT_EQ(boxen.requests()[0].icon, platform::MsgIcon::Exclamation);
 }
 
 TEST_F(VddsImport, SuchePatnrTakesTheFirstMatchOrLeavesTheRecordsWhereTheyWere) {

@@ -2,9 +2,11 @@
 // under Wine by the tests. Everything it does goes through Wine's own profile functions.
 //
 //   praxis.exe einrichten                 the practice's VDDS_MMI.INI with another program
-//   praxis.exe uebergabe <patient file> [<PATID> <LASTNAME> <FIRSTNAME>]
+//   praxis.exe uebergabe <patient file> [<PATID> <LASTNAME> <FIRSTNAME> [kurz]]
 //                                         finds Morv_Trelvano, writes the patient file, starts
-//                                         PATDATIMPORT with it and waits for READY=1
+//                                         PATDATIMPORT with it (unquoted; "kurz": by its
+//                                         GetShortPathNameA path) and waits for READY=1
+//   praxis.exe starte <patient file>      the same with a patient file that is there already
 //   praxis.exe ini <commands> <results>   profile calls, one per line (see fuehre_aus)
 #include <windows.h>
 
@@ -44,9 +46,8 @@ int einrichten() {
   return ok ? 0 : 1;
 }
 
-int uebergabe(const char* patientendatei, const char* patid = "4712",
-              const char* nachname = "M\xFCller-L\xFC" "denscheidt",
-              const char* vorname = "J\xFCrgen") {
+// PATDATIMPORT of our entry in the program list; empty when there is none.
+std::string finde_programm() {
   // Our entry: the program list names a section that exists.
   char puffer[8192];
   GetPrivateProfileSectionNamesA(puffer, sizeof puffer, kMmi);
@@ -62,22 +63,16 @@ int uebergabe(const char* patientendatei, const char* patid = "4712",
       eintrag = wert;
     }
   }
-  if (eintrag.empty()) return 1;
+  if (eintrag.empty()) return std::string();
   for (const char* k : {"NAME", "PATDATIMPORT", "PVSLIMIT", "PATDATIMPORT_OS", "VERSION"})
     std::printf("%s=%s\n", k, lies(eintrag.c_str(), k, kMmi, "<fehlt>").c_str());
-  const std::string programm = lies(eintrag.c_str(), "PATDATIMPORT", kMmi);
+  return lies(eintrag.c_str(), "PATDATIMPORT", kMmi);
+}
 
-  const char* const felder[][2] = {
-      {"PATID", patid},          {"LASTNAME", nachname},
-      {"FIRSTNAME", vorname},    {"TITLE", "Dr."},
-      {"BIRTHDAY", "19590317"},  {"SEX", "M"},
-      {"SALUTATION", "Herrn"},   {"STREET", "Hauptstra\xDF" "e 5"},
-      {"CITY", "K\xF6ln"},       {"ZIP", "50667"},
-  };
-  for (const auto& f : felder)
-    if (!WritePrivateProfileStringA("Patient", f[0], f[1], patientendatei)) return 2;
-
-  std::string zeile = '"' + programm + "\" " + patientendatei;
+// Starts the program with the patient file as the button does (the path unquoted) and waits
+// for its acknowledgement in the file.
+int starte(const std::string& programm, const std::string& pfad) {
+  std::string zeile = '"' + programm + "\" " + pfad;
   std::vector<char> befehl(zeile.begin(), zeile.end());
   befehl.push_back('\0');
   STARTUPINFOA si{};
@@ -92,14 +87,40 @@ int uebergabe(const char* patientendatei, const char* patid = "4712",
   CloseHandle(pi.hProcess);
   std::fflush(stdout);
   for (int i = 0; i < 600; ++i) {
-    if (lies("Patient", "READY", patientendatei) == "1") {
-      std::printf("READY=1\nERRORLEVEL=%s\n",
-                  lies("Patient", "ERRORLEVEL", patientendatei).c_str());
+    if (lies("Patient", "READY", pfad.c_str()) == "1") {
+      std::printf("READY=1\nERRORLEVEL=%s\n", lies("Patient", "ERRORLEVEL", pfad.c_str()).c_str());
       return 0;
     }
     Sleep(100);
   }
   return 4;
+}
+
+int uebergabe(const char* patientendatei, const char* patid = "4712",
+              const char* nachname = "M\xFCller-L\xFC" "denscheidt",
+              const char* vorname = "J\xFCrgen", bool kurz = false) {
+  const std::string programm = finde_programm();
+  if (programm.empty()) return 1;
+
+  const char* const felder[][2] = {
+      {"PATID", patid},          {"LASTNAME", nachname},
+      {"FIRSTNAME", vorname},    {"TITLE", "Dr."},
+      {"BIRTHDAY", "19590317"},  {"SEX", "M"},
+      {"SALUTATION", "Herrn"},   {"STREET", "Hauptstra\xDF" "e 5"},
+      {"CITY", "K\xF6ln"},       {"ZIP", "50667"},
+  };
+  for (const auto& f : felder)
+    if (!WritePrivateProfileStringA("Patient", f[0], f[1], patientendatei)) return 2;
+
+  std::string pfad = patientendatei;
+  if (kurz) {
+    char puffer[MAX_PATH];
+    const DWORD n = GetShortPathNameA(patientendatei, puffer, sizeof puffer);
+    if (n == 0 || n >= sizeof puffer) return 5;
+    pfad = puffer;
+  }
+  std::printf("PFAD=%s\n", pfad.c_str());
+  return starte(programm, pfad);
 }
 
 // One profile call per line, fields separated by TAB; one result line each.
@@ -167,7 +188,14 @@ int main(int argc, char** argv) {
   if (art == "einrichten" && argc == 2) return einrichten();
   if (art == "uebergabe" && argc == 3) return uebergabe(argv[2]);
   if (art == "uebergabe" && argc == 6) return uebergabe(argv[2], argv[3], argv[4], argv[5]);
+  if (art == "uebergabe" && argc == 7 && std::string(argv[6]) == "kurz")
+    return uebergabe(argv[2], argv[3], argv[4], argv[5], true);
+  if (art == "starte" && argc == 3) {
+    const std::string programm = finde_programm();
+    return programm.empty() ? 1 : starte(programm, argv[2]);
+  }
   if (art == "ini" && argc == 4) return ini(argv[2], argv[3]);
-  std::fprintf(stderr, "praxis.exe einrichten | uebergabe <datei> | ini <befehle> <ergebnisse>\n");
+  std::fprintf(stderr, "praxis.exe einrichten | uebergabe <datei> | starte <datei> | ini <befehle> "
+                       "<ergebnisse>\n");
   return 9;
 }

@@ -255,6 +255,11 @@ TEST_F(WinePraxis, WinesProfileFunctionsReadAndWriteOurIniFilesAlike) {
                   "0\0" "5\0" "0\0\r\0\n\0N\0=\0\xFC\0\x41\x01\xAC\x20\r\0\n\0", 62),
        {},
        {{"Patient", "READY", "1"}, {"Patient", "N", wert1}}},
+      // Half a character at the end: Wine reads the file all the same.
+      {"UTF-16LE with an odd number of bytes",
+       utf16le(QStringLiteral("[Patient]\r\nPATID=8095\r\nLASTNAME=M\u00fcller\r\n")) + '\n',
+       {},
+       {{"Patient", "ERRORLEVEL", "0"}, {"Patient", "READY", "1"}}},
       {"NUL inside a value and a name, control characters, undefined Windows-1252 bytes",
        QByteArray("[Patient]\r\nPATID=12\0 34\r\nK\0X=1\r\nLASTNAME=Kon\x01tr\x7Fol\x1B\r\n"
                   "CITY=\x81\x8D\x8F\x90\x9D\r\nZIP= 5\x0B\x0C\x1A\r\n\x1A",
