@@ -24,8 +24,8 @@ int personfeldbreite(const QString& feld) {
 
 // Makes control characters (a pasted line break or tab) blanks, as a hand-over does, refuses
 // characters Windows-1252 has no byte for (the table would store "?" and the notes file, named
-// after the surname, would be lost at the next load), naming them in a message, and cuts what goes beyond the width where it was typed or pasted, in front of
-// the caret.
+// after the surname, would be lost at the next load), naming them in a message, and cuts what
+// goes beyond the width where it was typed or pasted, in front of the caret.
 //
 // A text field shows an empty value as one blank. What the user types or pastes into a field
 // that holds only that blank replaces it, so that it neither takes a character of the width
@@ -93,7 +93,6 @@ class Eingabegrenze : public QValidator {
     return int(raender_ ? text.size() : text.trimmed().size());
   }
 
-  // Once per input, not once per check: a paste is checked more than once.
   // After the input, once for what was refused meanwhile (a paste is checked more than
   // once): the message box must not open inside the field's editing.
   void melde(const QStringList& zeichen) const {

@@ -169,10 +169,10 @@ namespace {
 
 // Breaks one line as the passes of the rule do, appending its lines, each with CR LF, to aus;
 // returns the number of breaks. The numbers of the lines cut inside a word (the word goes on
-// in the next line) are added to geschnitten, counting lines by nr. A break leaves the rest of the line for the next pass with
-// one blank more at its end, so the rest is the line from a on, followed by t blanks. Working
-// on positions in the line instead of rebuilding the rest in every pass keeps the cost
-// proportional to the line.
+// in the next line) are added to geschnitten, counting lines by nr. A break leaves the rest of
+// the line for the next pass with one blank more at its end, so the rest is the line from a
+// on, followed by t blanks. Working on positions in the line instead of rebuilding the rest in
+// every pass keeps the cost proportional to the line.
 int brich_zeile_um(QString& aus, QStringView zeile, int& nr, QList<int>* geschnitten) {
   const qsizetype n = zeile.size();
   qsizetype a = 0;  // start of the rest

@@ -126,7 +126,8 @@ TEST_F(EingabeTest, ACharacterTheTablesCannotHoldIsRefusedWithAMessage) {
   warte();
   EXPECT_EQ(f->txt_strasse->text(), " ");
   ASSERT_EQ(boxen.requests().size(), 2u);
-  EXPECT_TRUE(boxen.requests()[1].text.contains("\"Ł\", \"ź\"")) << boxen.requests()[1].text.toStdString();
+  EXPECT_TRUE(boxen.requests()[1].text.contains("\"Ł\", \"ź\""))
+      << boxen.requests()[1].text.toStdString();
   fokus(neutral());
   EXPECT_EQ(lies("person.fct")[0]["STRASSE"],
             "");  // the one blank of an empty field
