@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPushButton>
 #include <functional>
 
@@ -330,6 +332,44 @@ TEST_F(GetipptTest, PastedControlCharactersAreBlanksAndLettersTheCodePageLacksAr
   ASSERT_EQ(person.size(), 1);
   for (const Einfuegen& e : faelle)
     EXPECT_EQ(person[0].toObject()[e.spalte].toString(), e.gespeichert) << e.name;
+}
+
+// Dropped text goes the same way as pasted text.
+TEST_F(GetipptTest, DroppedTextIsTakenLikePastedText) {
+  schreibeTabellen({herr("1", "Muster")});
+  starte();
+  auto lasse_fallen = [&](QLineEdit* w, const QString& text) {
+    fokus(w);
+    w->selectAll();
+    QMimeData daten;
+    daten.setText(text);
+    const QPoint wo(w->width() - 2, w->height() / 2);
+    QDragEnterEvent herein(wo, Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &herein);
+    QDragMoveEvent darueber(wo, Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &darueber);
+    QDropEvent fallen(QPointF(wo), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &fallen);
+    warte();
+  };
+  lasse_fallen(f->txt_ort, "Bad\x01" "Ems\n");
+  EXPECT_EQ(f->txt_ort->text().trimmed(), "Bad Ems");
+  EXPECT_TRUE(boxen.requests().empty());
+  fokus(neutral());
+
+  boxen.answer(platform::MsgResult::OK);
+  lasse_fallen(f->txt_strasse, QStringLiteral("ul. Łąkowa 3"));
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  EXPECT_EQ(boxen.requests()[0].text,
+            "Die Zeichen \"Ł\", \"ą\" können nicht gespeichert werden.\r\n"
+            "Die Eingabe wurde nicht übernommen.");
+  EXPECT_EQ(f->txt_strasse->text(), " ");
+  fokus(neutral());
+
+  const QJsonArray person = dbfread_saetze(datenordner() + "person.fct");
+  ASSERT_EQ(person.size(), 1);
+  EXPECT_EQ(person[0].toObject()["ORT"].toString(), "Bad Ems");
+  EXPECT_EQ(person[0].toObject()["STRASSE"].toString(), "");
 }
 
 }  // namespace
