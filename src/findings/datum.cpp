@@ -1,5 +1,6 @@
 #include "findings/datum.h"
 
+#include <QDate>
 #include <QListWidget>
 #include <new>
 
@@ -68,6 +69,25 @@ bool ist_vierstelliges_jahr(const QString& jahr) {
   for (QChar c : jahr)
     if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
   return true;
+}
+
+bool ist_kalenderdatum(const QString& tag, const QString& monat, const QString& jahr) {
+  const QString y = jahresteil(jahr);
+  if (!ist_vierstelliges_jahr(y)) return false;
+  auto wert = [](const QString& text, int& w) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+      w = 1;
+      return true;
+    }
+    if (t.size() > 2) return false;
+    for (QChar c : t)
+      if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    w = t.toInt();
+    return true;
+  };
+  int t = 0, m = 0;
+  return wert(tag, t) && wert(monat, m) && QDate::isValid(y.toInt(), m, t);
 }
 
 QString setze_datum_zusammen(const QString& tag, const QString& monat, const QString& jahr) {

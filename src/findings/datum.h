@@ -18,6 +18,10 @@ QString setze_datum_zusammen(const QString& tag, const QString& monat, const QSt
 QString jahresteil(const QString& jahr);
 // Exactly four digits: the only year a stored date may have.
 bool ist_vierstelliges_jahr(const QString& jahr);
+// The typed day, month and year give a day of the calendar: a four-digit year as
+// jahresteil() gives it, day and month of up to two digits (empty as "01"), and a day the
+// month has ("29" of "02" only in a leap year). "0", "00", month "13" or day "32" do not.
+bool ist_kalenderdatum(const QString& tag, const QString& monat, const QString& jahr);
 // The year with its century: "05" -> "2005", "83" -> "1983", "7" -> "2007", "20" -> "2020".
 QString ergaenze_datum(const QString& jahr);
 // Splits a stored date text into day, month and year; the order (DDMMYYYY or YYYYMMDD) is

@@ -129,23 +129,54 @@ void zeige_datum(const Datumsfeld& d) {
   platform::setComboText(f->*d.jahr, jahr);
 }
 
-// A typed year that gives no four-digit year ("198") is not stored: the boxes show the
-// stored date again and the user is told. A malformed year that came from the table is left
-// as it stands, without a word at every write-back.
-void pruefe_jahr(const Datumsfeld& d) {
+bool kalenderdatum_in_boxen(const Datumsfeld& d) {
   frmHaupt* f = fhauptform;
-  if (!datumstext(d).isEmpty()) return;
-  const QString getippt = boxtext(f->*d.jahr).trimmed();
+  return ist_kalenderdatum(boxtext(f->*d.tag), boxtext(f->*d.monat), boxtext(f->*d.jahr));
+}
+
+// The boxes still show the date as the stored text gives it. Then the stored text stays as it
+// is: a blank one (a birth date nobody gave, shown as 01.01.1901) is not made a date, nor is
+// a year-less or otherwise malformed one that came from the table.
+bool zeigt_gespeichertes_datum(const Datumsfeld& d) {
   QString tag, monat, jahr;
   gespeicherte_teile(d, tag, monat, jahr);
-  if (getippt == jahr.trimmed()) return;
+  return datumstext(d) == setze_datum_zusammen(tag, monat, jahr);
+}
+
+void zeige_gespeichertes_datum(const Datumsfeld& d) {
   const bool fuellend = wird_gefuellt;
   wird_gefuellt = true;
   zeige_datum(d);
   wird_gefuellt = fuellend;
-  platform::msgBox(QStringLiteral("\"%1\" ist kein vollständiges Jahr, %2 bleibt %3.%4.%5.\r\n"
-                                  "Bitte geben Sie das Jahr vierstellig ein.")
-                       .arg(getippt, QString::fromLatin1(d.name), boxtext(f->*d.tag),
+}
+
+// A typed year that gives no four-digit year ("198"), or a day or month the calendar lacks
+// (31.02., month 13), is not stored: the boxes show the stored date again and the user is
+// told. A malformed date that came from the table is left as it stands, without a word at
+// every write-back.
+void pruefe_datum(const Datumsfeld& d) {
+  frmHaupt* f = fhauptform;
+  const QString tag = boxtext(f->*d.tag).trimmed(), monat = boxtext(f->*d.monat).trimmed(),
+                getippt = boxtext(f->*d.jahr).trimmed();
+  QString s_tag, s_monat, s_jahr;
+  gespeicherte_teile(d, s_tag, s_monat, s_jahr);
+  if (datumstext(d).isEmpty()) {
+    if (getippt == s_jahr.trimmed()) return;
+    zeige_gespeichertes_datum(d);
+    platform::msgBox(
+        QStringLiteral("\"%1\" ist kein vollständiges Jahr, %2 bleibt %3.%4.%5.\r\n"
+                       "Bitte geben Sie das Jahr vierstellig ein.")
+            .arg(getippt, QString::fromLatin1(d.name), boxtext(f->*d.tag), boxtext(f->*d.monat),
+                 boxtext(f->*d.jahr)),
+        platform::MsgButtons::OK, platform::MsgIcon::Exclamation, platform::appTitle());
+    return;
+  }
+  if (kalenderdatum_in_boxen(d) || zeigt_gespeichertes_datum(d)) return;
+  const QString falsch = tag + QLatin1Char('.') + monat + QLatin1Char('.') + getippt;
+  zeige_gespeichertes_datum(d);
+  platform::msgBox(QStringLiteral("\"%1\" ist kein gültiges Datum, %2 bleibt %3.%4.%5.\r\n"
+                                  "Bitte prüfen Sie Tag und Monat.")
+                       .arg(falsch, QString::fromLatin1(d.name), boxtext(f->*d.tag),
                             boxtext(f->*d.monat), boxtext(f->*d.jahr)),
                    platform::MsgButtons::OK, platform::MsgIcon::Exclamation, platform::appTitle());
 }
@@ -253,7 +284,7 @@ void schreibe_patientendaten_zurueck() {
   nicht_gespeichert_grund().clear();
 
   for (const Datumsfeld* d : {&kGeburt, &kUntersuchung})
-    schritt_pd(kSchreibe, [&] { pruefe_jahr(*d); });
+    schritt_pd(kSchreibe, [&] { pruefe_datum(*d); });
 
   DB_Interface& db = datenbank();
   // A set without findings records of its own is not written at all, lest its notes name or
@@ -273,7 +304,7 @@ void schreibe_patientendaten_zurueck() {
   for (const Datumsfeld* d : {&kGeburt, &kUntersuchung})
     schritt_pd(kSchreibe, [&] {
       const QString datum = datumstext(*d);
-      if (datum.isEmpty()) return;
+      if (datum.isEmpty() || !kalenderdatum_in_boxen(*d) || zeigt_gespeichertes_datum(*d)) return;
       db.schreibe_datum(kPerson, QString::fromLatin1(d->feld), datum);
       // The box shows the year as stored ("20" as 2020): the printouts and the notes header
       // read it from there.

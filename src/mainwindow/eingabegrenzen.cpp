@@ -4,18 +4,17 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
-#include <QToolTip>
 #include <QValidator>
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "datastore/DB_Interface.h"
+#include "platform/app.h"
 #include "platform/cp1252.h"
+#include "platform/messagebox.h"
 
 namespace {
-
-// How long the hint about a refused character stands.
-constexpr int kHinweisMs = 4000;
 
 int personfeldbreite(const QString& feld) {
   dbases* person = datenbank().tabelle(QStringLiteral("PERSON"));
@@ -23,10 +22,10 @@ int personfeldbreite(const QString& feld) {
   return person->FieldLength(person->feldnummer(feld));
 }
 
-// Refuses characters Windows-1252 has no byte for (the table would store "?"
-// and the notes file, named after the surname, would be lost at the next load)
-// and cuts what goes beyond the width where it was typed or pasted, in front of
-// the caret.
+// Makes control characters (a pasted line break or tab) blanks, as a hand-over does, refuses
+// characters Windows-1252 has no byte for (the table would store "?" and the notes file, named
+// after the surname, would be lost at the next load), naming them in a message, and cuts what
+// goes beyond the width where it was typed or pasted, in front of the caret.
 //
 // A text field shows an empty value as one blank. What the user types or pastes into a field
 // that holds only that blank replaces it, so that it neither takes a character of the width
@@ -48,11 +47,21 @@ class Eingabegrenze : public QValidator {
   }
 
   State validate(QString& text, int& pos) const override {
+    for (QChar& c : text) {
+      const char16_t u = c.unicode();
+      if (u < 0x20 || (u >= 0x7F && u <= 0x9F)) c = QLatin1Char(' ');
+    }
+    QStringList fremd;
     for (qsizetype i = 0; i < text.size(); ++i) {
-      if (platform::cp1252Byte(text[i].unicode()) < 0) {
-        melde(text.mid(i, text[i].isHighSurrogate() ? 2 : 1));
-        return Invalid;
-      }
+      if (platform::cp1252Byte(text[i].unicode()) >= 0) continue;
+      const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+      const QString zeichen = text.mid(i, n);
+      if (!fremd.contains(zeichen)) fremd << zeichen;
+      i += n - 1;
+    }
+    if (!fremd.isEmpty()) {
+      melde(fremd);
+      return Invalid;
     }
     ohne_platzhalter(text, pos);
     const int breite = breite_();
@@ -84,24 +93,33 @@ class Eingabegrenze : public QValidator {
     return int(raender_ ? text.size() : text.trimmed().size());
   }
 
-  // Once per input, not once per check: a paste is checked more than once.
-  void melde(const QString& zeichen) const {
-    if (gemeldet_) return;
-    gemeldet_ = true;
-    const QString hinweis =
-        QStringLiteral("Das Zeichen \"%1\" kann nicht gespeichert werden.").arg(zeichen);
-    QTimer::singleShot(0, feld_, [this, hinweis] {
-      gemeldet_ = false;
+  // After the input, once for what was refused meanwhile (a paste is checked more than
+  // once): the message box must not open inside the field's editing.
+  void melde(const QStringList& zeichen) const {
+    const bool angekuendigt = !abgelehnt_.isEmpty();
+    for (const QString& z : zeichen)
+      if (!abgelehnt_.contains(z)) abgelehnt_ << z;
+    if (angekuendigt) return;
+    QTimer::singleShot(0, feld_, [this] {
+      const QStringList abgelehnt = std::exchange(abgelehnt_, {});
       if (!feld_ || !feld_->isVisible()) return;
-      QToolTip::showText(feld_->mapToGlobal(QPoint(0, feld_->height())), hinweis, feld_, QRect(),
-                         kHinweisMs);
+      const QString liste =
+          QLatin1Char('"') + abgelehnt.join(QStringLiteral("\", \"")) + QLatin1Char('"');
+      const QString text =
+          (abgelehnt.size() == 1
+               ? QStringLiteral("Das Zeichen %1 kann nicht gespeichert werden.")
+               : QStringLiteral("Die Zeichen %1 können nicht gespeichert werden."))
+              .arg(liste) +
+          QStringLiteral("\r\nDie Eingabe wurde nicht übernommen.");
+      platform::msgBox(text, platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
+                       platform::appTitle());
     });
   }
 
   QPointer<QLineEdit> feld_;
   std::function<int()> breite_;
   bool raender_;
-  mutable bool gemeldet_ = false;
+  mutable QStringList abgelehnt_;
   QString vorher_;
   bool markiert_ = false;
 };

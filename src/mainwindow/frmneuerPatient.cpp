@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "datastore/DB_Interface.h"
 #include "datastore/sperrmeldung.h"
@@ -271,6 +272,36 @@ void frmneuerPatient::cmdNPOK_Click() {
     schritt(label, [&] {
       falsches_jahr->setFocus(Qt::OtherFocusReason);
       if (falsches_jahr->lineEdit()) falsches_jahr->lineEdit()->selectAll();
+    });
+    return;
+  }
+
+  // Nor is a day or month the calendar lacks (31.02., month 13).
+  QComboBox* falscher_tag = nullptr;
+  QString falsches_datum;
+  schritt(label, [&] {
+    for (const auto& [tag, monat, jahr] : {std::tuple{cbo_geb_tag, cbo_geb_monat, cbo_geb_jahr},
+                                           std::tuple{cbo_unt_tag, cbo_unt_monat, cbo_unt_jahr}}) {
+      if (falscher_tag ||
+          ist_kalenderdatum(tag->currentText(), monat->currentText(), jahr->currentText()))
+        continue;
+      falscher_tag = tag;
+      falsches_datum = tag->currentText().trimmed() + QLatin1Char('.') +
+                       monat->currentText().trimmed() + QLatin1Char('.') +
+                       jahr->currentText().trimmed();
+    }
+  });
+  if (falscher_tag) {
+    schritt(label, [&] {
+      platform::msgBox(QStringLiteral("\"%1\" ist kein gültiges Datum.\r\n"
+                                      "Bitte prüfen Sie Tag und Monat.")
+                           .arg(falsches_datum),
+                       platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
+                       platform::appTitle());
+    });
+    schritt(label, [&] {
+      falscher_tag->setFocus(Qt::OtherFocusReason);
+      if (falscher_tag->lineEdit()) falscher_tag->lineEdit()->selectAll();
     });
     return;
   }

@@ -168,11 +168,12 @@ QPoint kreuz_position(int k) { return QPoint(425, kKreuzOben.at(k)); }
 namespace {
 
 // Breaks one line as the passes of the rule do, appending its lines, each with CR LF, to aus;
-// returns the number of breaks. A break leaves the rest of the line for the next pass with
-// one blank more at its end, so the rest is the line from a on, followed by t blanks. Working
-// on positions in the line instead of rebuilding the rest in every pass keeps the cost
-// proportional to the line.
-int brich_zeile_um(QString& aus, QStringView zeile) {
+// returns the number of breaks. The numbers of the lines cut inside a word (the word goes on
+// in the next line) are added to geschnitten, counting lines by nr. A break leaves the rest of
+// the line for the next pass with one blank more at its end, so the rest is the line from a
+// on, followed by t blanks. Working on positions in the line instead of rebuilding the rest in
+// every pass keeps the cost proportional to the line.
+int brich_zeile_um(QString& aus, QStringView zeile, int& nr, QList<int>* geschnitten) {
   const qsizetype n = zeile.size();
   qsizetype a = 0;  // start of the rest
   qsizetype t = 0;  // blanks behind the line
@@ -189,6 +190,7 @@ int brich_zeile_um(QString& aus, QStringView zeile) {
     if (ende - a <= 70) {
       haenge_an(a, ende);
       aus += kCrLf;
+      ++nr;
       return umbrueche;
     }
     ++umbrueche;
@@ -202,6 +204,7 @@ int brich_zeile_um(QString& aus, QStringView zeile) {
       haenge_an(a, wortende);
       aus += QLatin1Char(' ');
       aus += kCrLf;
+      ++nr;
       a = wortende + 1;
       ++t;
       continue;
@@ -214,11 +217,14 @@ int brich_zeile_um(QString& aus, QStringView zeile) {
       haenge_an(a, davor);
       aus += QLatin1Char(' ');
       aus += kCrLf;
+      ++nr;
       a = davor + 1;
       ++t;
     } else {
       haenge_an(a, a + 70);
       aus += kCrLf;
+      if (geschnitten) geschnitten->append(nr);
+      ++nr;
       a += 70;
     }
   }
@@ -226,14 +232,15 @@ int brich_zeile_um(QString& aus, QStringView zeile) {
 
 }  // namespace
 
-QString brich_notizen_um(QString s) {
+QString brich_notizen_um(QString s, QList<int>* geschnitten) {
   // Each line is broken on its own, the rest of a break in the next pass; every pass adds one
   // empty line at the end, the last one breaking nothing.
   QString aus;
   aus.reserve(s.size() + s.size() / 16 + 16);
   int umbrueche = 0;
+  int nr = 0;
   for (const QStringView zeile : QStringView(s).split(kCrLf))
-    umbrueche = std::max(umbrueche, brich_zeile_um(aus, zeile));
+    umbrueche = std::max(umbrueche, brich_zeile_um(aus, zeile, nr, geschnitten));
   for (int i = 0; i < umbrueche; ++i) aus += kCrLf;
   return aus;
 }
@@ -397,8 +404,17 @@ void frmprintfenster::drucke_notizen() {
       // The lines as the box would give them after taking the text as plain text: each in
       // the box's default font. The box itself is left as it is.
       const QString schrift = box.document()->defaultFont().family();
-      QStringList zeilen = brich_notizen_um(text + kCrLf).split(kCrLf);
+      QList<int> geschnitten;
+      QStringList zeilen = brich_notizen_um(text + kCrLf, &geschnitten).split(kCrLf);
       zeilen.removeLast();  // behind the last CR LF
+      // A word too long for a line is printed whole and broken at the printable width, so
+      // that its pieces fill the lines: the rule's cuts after 70 characters are joined again.
+      for (qsizetype i = geschnitten.size() - 1; i >= 0; --i) {
+        const int z = geschnitten[i];
+        if (z + 1 >= zeilen.size()) continue;
+        zeilen[z] += zeilen[z + 1];
+        zeilen.removeAt(z + 1);
+      }
       for (const QString& zeile : std::as_const(zeilen)) {
         pr.font.setFamily(schrift);
         pr.font.setPointSize(12);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <cstdint>
 
@@ -65,5 +66,6 @@ QPoint kreuz_position(int k);
 // paragraph longer than 70 characters is broken after the first word at which it, with one
 // blank after every word, exceeds 55 characters. When that would leave a first line longer
 // than 70 characters, the break goes before that word instead, or, for the first word,
-// after the 70th character. Takes time in proportion to the text.
-QString brich_notizen_um(QString s);
+// after the 70th character. Takes time in proportion to the text. The numbers (from 0) of the
+// lines cut after the 70th character go to geschnitten when it is given.
+QString brich_notizen_um(QString s, QList<int>* geschnitten = nullptr);

@@ -173,9 +173,14 @@ bool uebernimm_patient(Uebergabe u, QString& meldung) {
   db.schreibe_datum(P, "PLZ", leer1(u.plz));
   db.schreibe_datum(P, "Ort", leer1(u.ort));
   db.schreibe_datum(P, "Patnr", leer1(u.patid));
+  // No BIRTHDAY: stored blank, as the program keeps a birth date nobody gave (shown as
+  // 01.01.1901), rather than as a day and month of a year nobody gave.
   QString tag = u.geburtstag.mid(6, 2), monat = u.geburtstag.mid(4, 2),
           jahr = u.geburtstag.left(4);
-  db.schreibe_datum(P, "gebdatum", mach_datum(leer1(tag), leer1(monat), leer1(jahr)));
+  db.schreibe_datum(P, "gebdatum",
+                    u.geburtstag.isEmpty()
+                        ? QString()
+                        : mach_datum(leer1(tag), leer1(monat), leer1(jahr)));
   db.schreibe_datum(P, "untdatum",
                     platform::clock().now().date().toString(QStringLiteral("ddMMyyyy")));
   db.schreibe_gesamt(P);

@@ -34,11 +34,11 @@ const Datei kDateien[] = {
     {"CR CR LF line ends",
      "[Patient]\r\r\nPATID=8020\r\r\nLASTNAME=Doppelcr\r\r\nFIRSTNAME=Dora\r\r\nSEX=W\r\r\n"
      "CITY=K\xF6ln\r\r\n",
-     "8020", "Doppelcr", "Dora", "Frau", "0101", utf8("Köln"),
+     "8020", "Doppelcr", "Dora", "Frau", "", utf8("Köln"),
      "CITY=K\xF6ln\r\r\nERRORLEVEL=0\r\r\nREADY=1\r\r\n"},
     {"LF CR line ends",
      "[Patient]\n\rPATID=8030\n\rLASTNAME=Lfcr\n\rFIRSTNAME=Lea\n\r",
-     "8030", "Lfcr", "Lea", "Frau", "0101", "", "FIRSTNAME=Lea\n\rERRORLEVEL=0\n\rREADY=1\n\r"},
+     "8030", "Lfcr", "Lea", "Frau", "", "", "FIRSTNAME=Lea\n\rERRORLEVEL=0\n\rREADY=1\n\r"},
     {"UTF-8 with its byte-order mark",
      "\xEF\xBB\xBF[Patient]\r\nPATID=8040\r\nLASTNAME=M\xC3\xBCller\r\nFIRSTNAME=J\xC3\xBCrgen\r\n"
      "CITY=\xC5\x81\xC3\xB3" "d\xC5\xBA\r\nBIRTHDAY=19590317\r\n",
@@ -46,14 +46,14 @@ const Datei kDateien[] = {
      "BIRTHDAY=19590317\r\nERRORLEVEL=0\r\nREADY=1\r\n"},
     {"UTF-16LE with its byte-order mark",
      utf16le(utf8("[Patient]\r\nPATID=8050\r\nLASTNAME=Weiß\r\nFIRSTNAME=Zoë\r\nSEX=M\r\n")),
-     "8050", utf8("Weiß"), utf8("Zoë"), "Herr", "0101", "",
+     "8050", utf8("Weiß"), utf8("Zoë"), "Herr", "", "",
      utf16le(utf8("SEX=M\r\nERRORLEVEL=0\r\nREADY=1\r\n")).mid(2)},
     {"a NUL inside a value",
      QByteArray("[Patient]\r\nPATID=12\0 34\r\nLASTNAME=Nul\0l\r\nFIRSTNAME=Nina\r\n", 57),
-     "12", "Nul", "Nina", "Frau", "0101", "", "FIRSTNAME=Nina\r\nERRORLEVEL=0\r\nREADY=1\r\n"},
+     "12", "Nul", "Nina", "Frau", "", "", "FIRSTNAME=Nina\r\nERRORLEVEL=0\r\nREADY=1\r\n"},
     {"a line \"=value\" and a DOS end-of-file mark",
      "[Patient]\r\n=value\r\nPATID=8060\r\nLASTNAME=Leer \x1A\r\nFIRSTNAME=Lis\r\n\x1A",
-     "8060", "Leer", "Lis", "Frau", "0101", "",
+     "8060", "Leer", "Lis", "Frau", "", "",
      "FIRSTNAME=Lis\r\nERRORLEVEL=0\r\nREADY=1\r\n\x1A"},
 };
 

@@ -17,7 +17,6 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
-#include <QToolTip>
 #include <functional>
 
 #include "datastore/DB_Interface.h"
@@ -60,22 +59,24 @@ struct Eingabe {
   QString zeigt;
   const char* feld;
   QString gespeichert;
+  QStringList gemeldet;  // the characters refused, each named by a message of its own
 };
 
 const Eingabe kEingaben[] = {
     {"birth day 123", [](frmHaupt* f) { return f->cbo_geb_tag; }, "123", "12", "GEBDATUM",
-     "12031960"},
+     "12031960", {}},
     {"examination day 015", [](frmHaupt* f) { return f->cbo_unt_tag; }, "015", "01", "UNTDATUM",
-     "01022010"},
+     "01022010", {}},
     {"birth month 111", [](frmHaupt* f) { return f->cbo_geb_monat; }, "111", "11", "GEBDATUM",
-     "05111960"},
+     "05111960", {}},
     {"examination year 20091", [](frmHaupt* f) { return f->cbo_unt_jahr; }, "20091", "2009",
-     "UNTDATUM", "01022009"},
+     "UNTDATUM", "01022009", {}},
     {"surname of 60", [](frmHaupt* f) { return f->txt_nachname; }, k60, k60.left(30), "NACHNAME",
-     k60.left(30)},
-    {"surname Żółć", [](frmHaupt* f) { return f->txt_nachname; }, "Żółć", "ó", "NACHNAME", "ó"},
+     k60.left(30), {}},
+    {"surname Żółć", [](frmHaupt* f) { return f->txt_nachname; }, "Żółć", "ó", "NACHNAME", "ó",
+     {"Ż", "ł", "ć"}},
     {"town Müller-Weiß", [](frmHaupt* f) { return f->txt_ort; }, "Müller-Weiß", "Müller-Weiß",
-     "ORT", "Müller-Weiß"},
+     "ORT", "Müller-Weiß", {}},
 };
 
 TEST_F(EingabeTest, TypedDatePartsAndFieldsAreStoredAsShown) {
@@ -83,8 +84,15 @@ TEST_F(EingabeTest, TypedDatePartsAndFieldsAreStoredAsShown) {
     SCOPED_TRACE(e.name);
     starte({herr("1", "Muster")});
     QWidget* w = e.control(f);
+    const size_t meldungen = boxen.requests().size();
+    for (qsizetype i = 0; i < e.gemeldet.size(); ++i) boxen.answer(platform::MsgResult::OK);
     ersetze(w, e.getippt);
+    warte();
     EXPECT_EQ(feld(w)->text(), e.zeigt);
+    ASSERT_EQ(boxen.requests().size(), meldungen + e.gemeldet.size());
+    for (qsizetype i = 0; i < e.gemeldet.size(); ++i)
+      EXPECT_TRUE(boxen.requests()[meldungen + i].text.startsWith(
+          "Das Zeichen \"" + e.gemeldet[i] + "\" kann nicht gespeichert werden."));
     fokus(neutral());
     EXPECT_EQ(lies("person.fct")[0][e.feld], e.gespeichert);
     // The notes file was saved under the name the next load looks for.
@@ -98,23 +106,28 @@ TEST_F(EingabeTest, TypedDatePartsAndFieldsAreStoredAsShown) {
   }
 }
 
-TEST_F(EingabeTest, ACharacterTheTablesCannotHoldIsRefusedWithAHint) {
+TEST_F(EingabeTest, ACharacterTheTablesCannotHoldIsRefusedWithAMessage) {
   starte({herr("1", "Muster")});
+  boxen.answer(platform::MsgResult::OK);
   ersetze(f->txt_nachname, "Ż");
   warte();
   EXPECT_EQ(f->txt_nachname->text(), "Muster");
-  EXPECT_TRUE(QToolTip::isVisible());
-  EXPECT_TRUE(QToolTip::text().contains("Ż")) << QToolTip::text().toStdString();
-  QToolTip::hideText();
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  EXPECT_EQ(boxen.requests()[0].text,
+            "Das Zeichen \"Ż\" kann nicht gespeichert werden.\r\n"
+            "Die Eingabe wurde nicht übernommen.");
 
   // Pasted: nothing of it is taken.
   QApplication::clipboard()->setText("Łódź");
   fokus(f->txt_strasse);
   f->txt_strasse->selectAll();
+  boxen.answer(platform::MsgResult::OK);
   taste(Qt::Key_V, Qt::ControlModifier);
   warte();
   EXPECT_EQ(f->txt_strasse->text(), " ");
-  EXPECT_TRUE(QToolTip::text().contains("Ł")) << QToolTip::text().toStdString();
+  ASSERT_EQ(boxen.requests().size(), 2u);
+  EXPECT_TRUE(boxen.requests()[1].text.contains("\"Ł\", \"ź\""))
+      << boxen.requests()[1].text.toStdString();
   fokus(neutral());
   EXPECT_EQ(lies("person.fct")[0]["STRASSE"],
             "");  // the one blank of an empty field
@@ -136,7 +149,10 @@ TEST_F(EingabeTest, TheNewPatientDialogTakesTheSameLimits) {
     auto* np = qobject_cast<frmneuerPatient*>(&d);
     ASSERT_NE(np, nullptr);
     ersetze(np->txt_npvorname, "Eva");
+    boxen.answer(platform::MsgResult::OK);
     ersetze(np->txt_npnachname, k60 + "Ż");
+    warte();
+    EXPECT_EQ(boxen.requests().size(), 1u);
     EXPECT_EQ(np->txt_npnachname->text(), k60.left(30));
     ersetze(np->cbo_geb_tag, "123");
     ersetze(np->cbo_unt_tag, "015");

@@ -291,6 +291,8 @@ TEST_F(FelderTest, ExaminationDateBoxesTakeDigitsOnly) {
     box->lineEdit()->setCursorPosition(0);
     taste(Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
     EXPECT_EQ(box->currentText(), "0");
+    // A day or month 0 is refused on leaving the box; that is not what this test is about.
+    box->lineEdit()->setText("1");
   }
   fokus(neutral());
 

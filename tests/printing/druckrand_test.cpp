@@ -107,4 +107,49 @@ TEST_F(DruckrandTest, FindingsSheetPatientLineWiderThanThePrintableAreaGoesOnInT
   }
 }
 
+TEST_F(DruckrandTest, AWordLongerThanALineIsBrokenOnceAtThePrintableWidth) {
+  if (!hatPoppler()) GTEST_SKIP() << "poppler-utils (/usr/bin/pdftotext) missing";
+  QString wort;  // 300 characters without a blank
+  for (int i = 0; i < 300; ++i) wort += QChar(u'0' + i % 10);
+  f->txtnotizen->setText(wort + QStringLiteral(" Ende"));
+  f->txtnotizen->saveFile(notizdatei());
+
+  for (const char* drucker : {"Praxis", "Randlos"}) {
+    SCOPED_TRACE(drucker);
+    platform::setCurrentPrinter(QString::fromUtf8(drucker));
+    const double rand = QByteArray(drucker) == "Praxis" ? 0.635 : 0.0;
+    const PdfText pdf = liesPdf(drucke(1));
+    const QString alles = pdf.zeilen.join(u'|');
+    // The pieces of the word: the words below the heading, up to "Ende".
+    std::vector<PdfText::Wort> stuecke;
+    bool unter_kopf = false;
+    for (const PdfText::Wort& w : pdf.woerter) {
+      if (w.text == QLatin1String(":")) {
+        unter_kopf = true;
+        continue;
+      }
+      if (unter_kopf && w.text != QLatin1String("Ende")) stuecke.push_back(w);
+    }
+    ASSERT_GE(stuecke.size(), 2u) << alles.toStdString();
+    QString zusammen;
+    for (const PdfText::Wort& w : stuecke) zusammen += w.text;
+    EXPECT_EQ(zusammen, wort) << alles.toStdString();
+    // Every piece but the last fills its line: a digit more (0.24 cm at 12 points) would
+    // have run past the printable edge; the last one is what is left over.
+    const double rechts = pdf.breite - rand;
+    for (size_t i = 0; i < stuecke.size(); ++i) {
+      const PdfText::Wort& w = stuecke[i];
+      EXPECT_NEAR(w.x0, rand + 1.5, 0.05) << w.text.toStdString();
+      EXPECT_LE(w.x1, rechts + 0.02) << w.text.toStdString();
+      if (i + 1 < stuecke.size()) {
+        EXPECT_GT(w.x1, rechts - 0.3) << alles.toStdString();
+      }
+      if (i > 0) {
+        EXPECT_GT(w.y0, stuecke[i - 1].y0) << "one piece a line";
+      }
+    }
+    EXPECT_LT(stuecke.back().text.size(), stuecke.front().text.size());
+  }
+}
+
 }  // namespace

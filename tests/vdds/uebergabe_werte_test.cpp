@@ -7,8 +7,15 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QComboBox>
+#include <QPushButton>
+#include <QLineEdit>
 
 #include "datastore/DB_Interface.h"
+#include "findings/datum.h"
+#include "findings/patientendaten.h"
+#include "findings/patientenliste.h"
+#include "mainwindow/form/frmHaupt.h"
 #include "fixtures/dateien.h"
 #include "fixtures/gui_harness.h"
 #include "vdds/vdds_import.h"
@@ -136,6 +143,43 @@ TEST_F(UebergabeWerte, ControlCharactersAndUndefinedBytesAreStoredAsBlanks) {
   const QByteArray vorher = tabellen();
   EXPECT_EQ(uebergib(datei_inhalt), "M ller x, Ha ns");
   EXPECT_EQ(tabellen(), vorher);
+}
+
+// No BIRTHDAY: the birth date is blank, as the program keeps one nobody gave, shown as
+// 01.01.1901; leaving a field of the patient in the window does not make it a date.
+TEST_F(UebergabeWerte, AMissingBirthdayStaysUnknownThroughAnEdit) {
+  EXPECT_EQ(uebergib(patient("200", "Ohne", "Olga")), "Ohne, Olga");
+  EXPECT_EQ(errorlevel(), "0");
+  ASSERT_EQ(lies("person.fct").size(), 2u);
+  EXPECT_EQ(lies("person.fct")[1]["GEBDATUM"], "");
+
+  frmHaupt* f = zeigeFenster();
+  fuelle_zeitpunktliste(f->lstzeitpunkt);
+  fuelle_patientendaten();
+  fuelle_patientenbox();
+  ASSERT_EQ(f->txt_nachname->text(), "Ohne");
+  EXPECT_EQ(f->cbo_geb_tag->currentText() + "." + f->cbo_geb_monat->currentText() + "." +
+                f->cbo_geb_jahr->currentText(),
+            "01.01.1901");
+  EXPECT_EQ(notizdateiname(), "Ohne1901010120100305.rtf");
+
+  ersetze(f->txt_ort, "Berlin");
+  taste(Qt::Key_Tab);
+  ersetze(f->cbo_geb_tag, "01");  // the box left as it shows
+  taste(Qt::Key_Tab);
+  fokus(f->cmdpraxisdaten);
+  const auto person = lies("person.fct");
+  ASSERT_EQ(person.size(), 2u);
+  EXPECT_EQ(person[1]["ORT"], "Berlin");
+  EXPECT_EQ(person[1]["GEBDATUM"], "");
+  EXPECT_EQ(person[1]["UNTDATUM"], "05032010");
+  EXPECT_TRUE(QFileInfo::exists(datenordner() + "Ohne1901010120100305.rtf"));
+  EXPECT_TRUE(boxen.requests().empty());
+
+  // A birth date typed in is stored.
+  ersetze(f->cbo_geb_jahr, "1970");
+  fokus(f->cmdpraxisdaten);
+  EXPECT_EQ(lies("person.fct")[1]["GEBDATUM"], "01011970");
 }
 
 }  // namespace
