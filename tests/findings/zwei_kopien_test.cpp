@@ -573,6 +573,40 @@ INSTANTIATE_TEST_SUITE_P(
                       Ende{"DieserPatientGeaendert", Ende::DieserPatient}),
     [](const ::testing::TestParamInfo<Ende>& i) { return std::string(i.param.name); });
 
+// While another copy holds the lock, the tables are restored in place from a backup that
+// holds fewer sets: the set on screen is gone. The first tick afterwards is refused, the
+// window reads what is there now and the message names the patient now shown.
+TEST_F(Schreibstand, ARestoreWithFewerSetsNamesThePatientNowShown) {
+  Satz albers = satz("1", "Albers", "Anna");
+  Satz berger = satz("2", "Berger", "Bert");
+  for (Satz* s : {&albers, &berger}) s->befund = befund({});
+  schreibe(programmordner() + "/");  // templates
+  schreibeTabellen(datenordner(), {albers, berger}, {albers, berger}, {albers, berger});
+  starte_b(datenordner());
+  ASSERT_EQ(b->befehl("sperre"), "1");
+  ASSERT_TRUE(Main(0));
+  const size_t boxen_nach_start = boxen.requests().size();
+  frmHaupt& f = *fhauptform;
+  ASSERT_EQ(f.txt_nachname->text().toStdString(), "Albers");
+  fokus(f.mstmenu->tabBar());
+  f.mstmenu->setCurrentIndex(1);
+  warte();
+
+  schreibeTabellen(datenordner(), {berger}, {berger}, {berger});  // same files, rewritten
+  b.reset();
+  klick(f.chkmnu[5]);
+  warte();
+
+  ASSERT_EQ(boxen.requests().size(), boxen_nach_start + 1);
+  EXPECT_EQ(boxen.requests().back().text.toStdString(),
+            (kNeuEingelesen + "\rAngezeigt wird jetzt: Berger, Bert.").toStdString());
+  EXPECT_EQ(f.txt_nachname->text().toStdString(), "Berger");
+  EXPECT_FALSE(f.chkmnu[5]->isChecked());
+  EXPECT_EQ(cmddat2("T1351"), "N") << "nothing of the old screen stored";
+  EXPECT_EQ(person("NACHNAME"), "Berger");
+  EXPECT_EQ(person("NACHNAME", 2), "<kein Satz>");
+}
+
 // Another process takes the lock between the start-up's probe and its taking: the copy is not
 // the writer, its user is told as when the lock was held at the probe, and nothing is written.
 TEST_F(Schreibstand, ALockTakenBetweenTheStartUpsTwoChecksIsTold) {
