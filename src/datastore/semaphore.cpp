@@ -241,7 +241,9 @@ bool darf_schreiben_sperre() {
   return false;
 }
 
-void setze_zwischen_den_sperrproben(std::function<void()> f) { zwischen_den_sperrproben() = std::move(f); }
+void setze_zwischen_den_sperrproben(std::function<void()> f) {
+  zwischen_den_sperrproben() = std::move(f);
+}
 
 void nimm_sperre_des_datenordners(bool melden) {
   // The data are read after this step: only a lock held elsewhere from now on can make them old.

@@ -405,7 +405,12 @@ INSTANTIATE_TEST_SUITE_P(
 std::string feld_in(const QString& datei, const char* name, int satz = 1) {
   const QJsonArray saetze = dbfread_saetze(datei);
   if (saetze.size() < satz) return "<kein Satz>";
-  return saetze[satz - 1].toObject().value(QString::fromLatin1(name)).toString().trimmed().toStdString();
+  return saetze[satz - 1]
+      .toObject()
+      .value(QString::fromLatin1(name))
+      .toString()
+      .trimmed()
+      .toStdString();
 }
 
 const QString kNeuEingelesen = QStringLiteral(

@@ -77,7 +77,8 @@ class Speichern : public StartHarness {
 };
 
 const QString kGespeichert = QStringLiteral("Die Patienten- und Befunddaten sind gespeichert!");
-const QString kGesichert = QStringLiteral("Die Daten sind gesichert.\rWirklich das Programm beenden?");
+const QString kGesichert =
+    QStringLiteral("Die Daten sind gesichert.\rWirklich das Programm beenden?");
 
 TEST_F(Speichern, ClaimsStoredOnlyWhenSurnameAndFirstNameLetThePatientReachTheTables) {
   ASSERT_TRUE(Main(0));
