@@ -1,8 +1,11 @@
 #include "datastore/DB_Interface.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <sys/stat.h>
+
 #include <cmath>
 #include <limits>
 #include <new>
@@ -108,9 +111,10 @@ bool DB_Interface::darf_schreiben() {
   if (!pruefe_tabellendateien()) return false;
   // A lock lost since the last write (file replaced, folder switched) is not held any more.
   const bool hielt = sperrtest() ? semaphore_gesetzt : haelt_sperre();
-  if (hielt && !sperrtest()) return true;  // checked just now: the lock file is still ours
-  const bool darf = sperrtest() ? sperrtest()() : darf_schreiben_sperre();
-  if (darf && !hielt && semaphore_gesetzt) {
+  bool darf = hielt && !sperrtest();  // checked just now: the lock file is still ours
+  if (!darf) darf = sperrtest() ? sperrtest()() : darf_schreiben_sperre();
+  if (!darf) return false;
+  if ((!hielt && semaphore_gesetzt) || fremde_sperre_gesehen) {
     // Just became the writer: the copy that held the lock before may have appended.
     for (auto& t : tabellen_) {
       if (!t || !t->istOffen()) continue;
@@ -120,15 +124,72 @@ bool DB_Interface::darf_schreiben() {
         // Reported by the next count or append, which read the header again.
       }
     }
-    // What is on screen was read while another copy could write: writing it back would undo
-    // that copy's changes. The window reads the record set again first, outside this write.
-    if (std::exchange(fremde_sperre_gesehen, false) && neu_einlesen()) {
-      neu_einlesen_noetig = true;
-      QTimer::singleShot(0, lies_neu_ein);
-      return false;
+  }
+  // What is on screen was read while another copy could write: writing it back over that
+  // copy's changes would undo them. Only when the tables changed does the window read the
+  // record set again first, outside this write.
+  if (std::exchange(fremde_sperre_gesehen, false) && neu_einlesen() && stand_geaendert()) {
+    neu_einlesen_noetig = true;
+    QTimer::singleShot(0, lies_neu_ein);
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Device, inode, size and change times of a file; empty when it is missing.
+QByteArray dateikennung(const QString& pfad) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(pfad).constData(), &st) != 0) return QByteArray();
+  const int64_t werte[] = {int64_t(st.st_dev),        int64_t(st.st_ino),
+                           int64_t(st.st_size),       int64_t(st.st_mtim.tv_sec),
+                           int64_t(st.st_mtim.tv_nsec), int64_t(st.st_ctim.tv_sec),
+                           int64_t(st.st_ctim.tv_nsec)};
+  return QByteArray(reinterpret_cast<const char*>(werte), sizeof werte);
+}
+
+}  // namespace
+
+void DB_Interface::merke_stand(const QString& name) {
+  const int i = tabellenindex(name);
+  if (i < 0 || i > 2) return;
+  dbases* t = tabelle(name);
+  stand_[size_t(i)] = t->istOffen() && t->RecordNumber() >= 1
+                          ? Satzstand{t->RecordNumber(), t->RecBuf()}
+                          : Satzstand{};
+}
+
+void DB_Interface::merke_dateistand(const QString& pfad) {
+  if (pfad.isEmpty()) {
+    dateistand_.reset();
+    return;
+  }
+  const QByteArray kennung = dateikennung(pfad);
+  dateistand_ = Dateistand{pfad, !kennung.isEmpty(), kennung};
+}
+
+bool DB_Interface::stand_geaendert() {
+  for (size_t i = 0; i < stand_.size(); ++i) {
+    const Satzstand& s = stand_[i];
+    dbases* t = tabellen_[i].get();
+    if (s.satz < 1 || !t || !t->istOffen()) continue;
+    // Read on a file object of its own: the table's position and buffer stay as they are.
+    try {
+      dbases leser;
+      leser.FileOpen(t->pfad());
+      if (s.satz > leser.NoRecords()) return true;
+      leser.Go(s.satz);
+      if (leser.RecBuf() != s.inhalt) return true;
+    } catch (...) {
+      return true;  // cannot be read as it was: read again, which reports
     }
   }
-  return darf;
+  if (dateistand_) {
+    const QByteArray jetzt = dateikennung(dateistand_->pfad);
+    if (jetzt != dateistand_->kennung) return true;
+  }
+  return false;
 }
 
 bool DB_Interface::pruefe_tabellendateien() {
@@ -291,7 +352,13 @@ bool DB_Interface::update_db(const QString& tabelle_) {
   if (!darf_schreiben()) return false;
   dbases* t = tabelle(tabelle_);
   if (!t) return false;
-  return schritt(QStringLiteral("DB Interface:Sub update_db"), [&] { t->UpDate(); });
+  const bool geschrieben =
+      schritt(QStringLiteral("DB Interface:Sub update_db"), [&] { t->UpDate(); });
+  // The record on screen holds what was written now.
+  const int i = tabellenindex(tabelle_);
+  if (geschrieben && i >= 0 && i <= 2 && stand_[size_t(i)].satz == t->RecordNumber())
+    merke_stand(tabelle_);
+  return geschrieben;
 }
 
 bool DB_Interface::schreibe_gesamt(const QString& tabelle_) { return update_db(tabelle_); }

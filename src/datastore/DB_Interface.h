@@ -53,10 +53,22 @@ class DB_Interface {
   void speichere_satzzeiger();
 
   // The lock test before every write: true when this copy holds the lock or nobody does
-  // (then it takes the lock first). On taking it the record counts are read again. Taken
-  // after another copy held it (fremde_sperre_gesehen), the write is refused and the data
-  // are to be read again (neu_einlesen_noetig).
+  // (then it takes the lock first). On taking it the record counts are read again. When this
+  // copy has been without the lock since the window was filled (fremde_sperre_gesehen) and
+  // the tables no longer hold what it shows (stand_geaendert), the write is refused and the
+  // data are to be read again (neu_einlesen_noetig); unchanged, the write goes through.
   bool darf_schreiben();
+
+  // What the window shows was read from the current record of this table (PERSON, CMDDAT1 or
+  // CMDDAT2): its position and its buffer are remembered. This copy's own write of that
+  // record remembers what it wrote.
+  void merke_stand(const QString& tabelle);
+  // The same for a file beside the tables that the window shows (the notes file): its
+  // identity, size and times, or that it is missing. An empty path forgets it.
+  void merke_dateistand(const QString& pfad);
+  // Whether the tables or that file differ now from what was remembered: a remembered record
+  // whose bytes on disk differ or that is gone, or the file changed, replaced, made or removed.
+  bool stand_geaendert();
   // Why no write reaches the tables although the lock would allow it: a table file that is
   // no longer a table (a folder or a damaged file at its path), naming the file. Empty
   // otherwise.
@@ -134,6 +146,18 @@ class DB_Interface {
 
   std::array<std::unique_ptr<dbases>, 7> tabellen_;
   std::array<QString, 7> tabellenfehler_;
+
+  struct Satzstand {
+    int32_t satz = 0;  // 0: nothing remembered
+    QByteArray inhalt;
+  };
+  std::array<Satzstand, 3> stand_;  // PERSON, CMDDAT1, CMDDAT2
+  struct Dateistand {
+    QString pfad;
+    bool vorhanden = false;
+    QByteArray kennung;  // device, inode, size and times
+  };
+  std::optional<Dateistand> dateistand_;
 };
 
 // The facade, created on first use and kept until the program ends.

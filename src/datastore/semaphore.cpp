@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <functional>
 #include <utility>
 
 #include "datastore/dbpfad.h"
@@ -99,6 +100,8 @@ void pruefe_gehaltene_sperre() {
   semaphore_dateinummer = -1;
   semaphore_gesetzt = false;
   sperre_verloren = true;
+  // Another copy may have taken the file now at the path and written meanwhile.
+  fremde_sperre_gesehen = true;
   if (fd >= 0) ::close(fd);
 }
 
@@ -135,53 +138,34 @@ void melde_verlorene_sperre(const QString& datei, int grund) {
     zeige_sperrdatei_meldung(datei, grund, platform::appTitle());
 }
 
-// The lock as the error routine released it for a report: whether this copy held it, and
-// the lock file as it was then, to see afterwards whether another copy took it meanwhile.
-struct VorDerMeldung {
-  bool gehalten = false;
-  QString datei;
-  bool stat_gueltig = false;
-  struct stat st {};
-};
-VorDerMeldung vor_der_meldung;
+// Whether this copy held the lock when the error routine released it for a report.
+bool gehalten_vor_der_meldung = false;
 
 void freigeben_fuer_meldung() {
-  vor_der_meldung = VorDerMeldung{};
+  gehalten_vor_der_meldung = false;
   pruefe_gehaltene_sperre();  // a lock lost before the report is not taken again after it
   if (!semaphore_gesetzt) return;
-  vor_der_meldung.gehalten = true;
-  vor_der_meldung.datei = sperrdatei();
-  vor_der_meldung.stat_gueltig = ::fstat(semaphore_dateinummer, &vor_der_meldung.st) == 0;
+  gehalten_vor_der_meldung = true;
+  // While the report is shown another copy may take the lock and write: the next write
+  // compares the tables with what the window shows first.
+  fremde_sperre_gesehen = true;
   // The user's notice of a lost lock, if still due, outlives the release.
   const bool verloren = sperre_verloren;
   gebe_frei();
   sperre_verloren = verloren;
 }
 
-// Whether the lock file is still the file it was at the release, untouched: a copy that took
-// the lock meanwhile emptied it and so changed its times.
-bool unveraendert_seit_meldung() {
-  const VorDerMeldung& v = vor_der_meldung;
-  struct stat jetzt {};
-  return v.stat_gueltig && v.datei == sperrdatei() &&
-         ::stat(QFile::encodeName(v.datei).constData(), &jetzt) == 0 &&
-         jetzt.st_dev == v.st.st_dev && jetzt.st_ino == v.st.st_ino &&
-         jetzt.st_mtim.tv_sec == v.st.st_mtim.tv_sec &&
-         jetzt.st_mtim.tv_nsec == v.st.st_mtim.tv_nsec &&
-         jetzt.st_ctim.tv_sec == v.st.st_ctim.tv_sec &&
-         jetzt.st_ctim.tv_nsec == v.st.st_ctim.tv_nsec;
+void wiedernehmen_nach_meldung() {
+  if (!std::exchange(gehalten_vor_der_meldung, false)) return;
+  if (semaphore_gesetzt) return;  // taken again by a write while the report was shown
+  if (uebernimm_sperre()) return;
+  // Another copy holds the lock now: the first refused write tells the user.
+  sperre_verloren = true;
 }
 
-void wiedernehmen_nach_meldung() {
-  if (!std::exchange(vor_der_meldung.gehalten, false)) return;
-  if (semaphore_gesetzt) return;  // taken again by a write while the report was shown
-  if (unveraendert_seit_meldung() && uebernimm_sperre()) return;
-  // Another copy had the lock while the report was shown and may have written: what this
-  // copy shows may be older than the tables. The next write takes the lock when it is free
-  // and has the window read anew first; while the other copy holds it, the first refused
-  // write tells the user.
-  fremde_sperre_gesehen = true;
-  sperre_verloren = true;
+std::function<void()>& zwischen_den_sperrproben() {
+  static std::function<void()> f;
+  return f;
 }
 
 }  // namespace
@@ -257,16 +241,24 @@ bool darf_schreiben_sperre() {
   return false;
 }
 
+void setze_zwischen_den_sperrproben(std::function<void()> f) {
+  zwischen_den_sperrproben() = std::move(f);
+}
+
 void nimm_sperre_des_datenordners(bool melden) {
   // The data are read after this step: only a lock held elsewhere from now on can make them old.
   fremde_sperre_gesehen = false;
   if (haelt_sperre()) return;
   sperre_verloren = false;  // a folder switch gives its own message
   const QString datei = sperrdatei();
-  const int grund = probiere_sperre(datei);
+  int grund = probiere_sperre(datei);
   if (grund == 0) {
-    fremde_sperre_gesehen = !setze_semaphore();
-    return;
+    if (zwischen_den_sperrproben()) zwischen_den_sperrproben()();
+    if (setze_semaphore()) return;
+    // Another copy took the lock between the probe and the taking: this copy is not the
+    // writer and says so, as when it found the lock held.
+    grund = probiere_sperre(datei);
+    if (grund == 0) grund = EAGAIN;
   }
   fremde_sperre_gesehen = true;
   // No data folder: the data location has said why.

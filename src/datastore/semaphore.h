@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 // The lock file "sem.fct" in the data folder: the copy that holds it open may write.
 //
 // The lock is an open-file-description lock (fcntl F_OFD_SETLK, write lock on the whole file)
@@ -11,9 +12,11 @@
 extern bool semaphore_gesetzt;
 // The descriptor of the held lock file; -1 while semaphore_gesetzt is false.
 extern int semaphore_dateinummer;
-// Set when this copy found another copy holding the lock of the folder in use (at the lock
-// step of start-up or of a folder switch, or at a refused write) since its data were read
-// there: once the lock is free again, what this copy shows may be older than the tables.
+// Set when this copy has been without the lock of the folder in use since its data were read
+// there (the lock held elsewhere at the lock step of start-up or of a folder switch or at a
+// refused write, its lock file deleted or replaced, the lock released for an error report):
+// another copy may have written meanwhile, so the next write compares the tables with what
+// the window shows first.
 extern bool fremde_sperre_gesehen;
 
 // Tries the lock of the lock file datei as taking it does (read-write open, the file created
@@ -45,9 +48,11 @@ bool haelt_sperre();
 bool darf_schreiben_sperre();
 
 // The start-up's lock step for the data folder in use: takes the lock when nobody holds it;
-// when another copy does, or the lock file cannot be opened, tells the user (when melden)
-// why nothing can be saved.
+// when another copy does (also when it took the lock just after the probe), or the lock file
+// cannot be opened, tells the user (when melden) why nothing can be saved.
 void nimm_sperre_des_datenordners(bool melden);
+// Test seam: runs in that step between the probe that found the lock free and the taking.
+void setze_zwischen_den_sperrproben(std::function<void()> f = {});
 
 // Lets the error routine release this copy's lock at the start of every report and take it
 // again when the report is closed. Start-up calls this once, before anything can report an

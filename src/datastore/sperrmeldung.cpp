@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "datastore/DB_Interface.h"
+#include "datastore/semaphore.h"
 #include "platform/messagebox.h"
 
 QString sperrmeldung() {
@@ -12,11 +13,21 @@ QString sperrmeldung() {
       "neuer Werte ist nicht möglich.");
 }
 
+QString sperrgrund() {
+  const QString datei = sperrdatei_des_datenordners();
+  if (datei.isEmpty()) return QString();
+  const int fehler = probiere_sperre(datei);
+  if (fehler == 0 || fehler == EAGAIN) return QString();
+  return sperrdatei_meldung(datei, fehler);
+}
+
 void zeige_sperrmeldung(const QString& titel) {
   // Refused for the re-read, which tells the user itself: no other copy holds the lock.
   if (neu_einlesen_noetig) return;
-  platform::msgBox(sperrmeldung(), platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
-                   titel);
+  // A lock file that cannot be opened at all is not another copy's doing.
+  QString text = sperrgrund();
+  if (text.isEmpty()) text = sperrmeldung();
+  platform::msgBox(text, platform::MsgButtons::OK, platform::MsgIcon::Exclamation, titel);
 }
 
 QString sperrdatei_grund(int fehler) {

@@ -76,6 +76,8 @@ QString befund_bericht(const std::array<bool, befundpunkte>& vorhanden, const QD
 
 void fuelle_befund() {
   schritt_befund(kFuelle, [] { wird_gefuellt = true; });
+  // The boxes show this record from now on (see DB_Interface::merke_stand).
+  schritt_befund(kFuelle, [] { datenbank().merke_stand(kTabelle); });
   for (int k = 0; k < befundpunkte; ++k)
     schritt_befund(kFuelle, [k] {
       QString wert = datenbank().hole_datum(kTabelle, ja_feld(k));

@@ -11,6 +11,7 @@
 
 #include "datastore/DB_Interface.h"
 #include "datastore/dbpfad.h"
+#include "datastore/sperrmeldung.h"
 #include "findings/datum.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "platform/app.h"
@@ -60,6 +61,19 @@ Notizstand& notizstand() {
 QString& nicht_gespeichert_grund() {
   static QString grund;
   return grund;
+}
+
+// Why the notes in the box did not reach their file at the last write-back; empty when they
+// did. Kept until a save succeeds or the box is filled anew: the typed notes stay in the box.
+QString& notizen_nicht_gespeichert_grund() {
+  static QString grund;
+  return grund;
+}
+
+// The notes as the box showed them after its last fill or save, to tell typed notes.
+QString& angezeigte_notizen() {
+  static QString text;
+  return text;
 }
 
 platform::RichTextBox& notizbox() {
@@ -181,6 +195,25 @@ void pruefe_datum(const Datumsfeld& d) {
                    platform::MsgButtons::OK, platform::MsgIcon::Exclamation, platform::appTitle());
 }
 
+// Whether the controls show what the current PERSON record holds and the notes as loaded or
+// saved: nothing typed that a refused write-back would lose.
+bool wie_gespeichert() {
+  frmHaupt* f = fhauptform;
+  DB_Interface& db = datenbank();
+  if (f->opt_herrfrau[0]->isChecked() !=
+      (db.hole_datum(kPerson, QStringLiteral("Anrede")) == QLatin1String("Frau")))
+    return false;
+  for (const Textfeld& t : kTextfelder)
+    if ((f->*t.box)->text().trimmed() != db.hole_datum(kPerson, QString::fromLatin1(t.feld)))
+      return false;
+  for (const Datumsfeld* d : {&kGeburt, &kUntersuchung}) {
+    QString tag, monat, jahr;
+    gespeicherte_teile(*d, tag, monat, jahr);
+    if (datumstext(*d) != setze_datum_zusammen(tag, monat, jahr)) return false;
+  }
+  return notizbox().text() == angezeigte_notizen();
+}
+
 // Surname, ", ", title, " ", first name, with runs of blanks collapsed.
 QString name_mit_titel(bool leer_als_blank) {
   frmHaupt* f = fhauptform;
@@ -276,9 +309,15 @@ void schreibe_patientendaten_zurueck() {
         f->txt_vorname->text().trimmed().isEmpty() || f->txt_nachname->text().trimmed().isEmpty();
   });
   if (leer_name) {
-    nicht_gespeichert_grund() = QStringLiteral(
-        "Die Patientendaten sind nicht gespeichert: Nachname und Vorname müssen eingetragen "
-        "sein.");
+    // A record nobody changed (the templates' blank set, a freed set) loses nothing.
+    bool verloren = true;
+    schritt_pd(kSchreibe, [&] { verloren = !wie_gespeichert(); });
+    if (verloren)
+      nicht_gespeichert_grund() = QStringLiteral(
+          "Die Patientendaten sind nicht gespeichert: Nachname und Vorname müssen eingetragen "
+          "sein.");
+    else
+      nicht_gespeichert_grund().clear();
     return;
   }
   nicht_gespeichert_grund().clear();
@@ -339,10 +378,26 @@ void schreibe_patientendaten_zurueck() {
         notizbox().loadFile(pfad);
         ungeladene_notizdatei().clear();
         stand = {pfad, satz};
+        angezeigte_notizen() = notizbox().text();
+        notizen_nicht_gespeichert_grund().clear();
+        db.merke_dateistand(pfad);
         return;
       }
-      notizbox().saveFile(pfad);
+      try {
+        notizbox().saveFile(pfad);
+      } catch (const platform::RuntimeError& e) {
+        // Reported by the error routine; "Speichern" and "Beenden" must not call them saved.
+        notizen_nicht_gespeichert_grund() =
+            QStringLiteral("Die Notizen sind nicht gespeichert: Die Datei %1 kann nicht "
+                           "geschrieben werden (%2).")
+                .arg(pfad, e.lastSystemError() ? sperrdatei_grund(e.lastSystemError())
+                                               : e.text());
+        throw;
+      }
       stand = {pfad, satz};
+      angezeigte_notizen() = notizbox().text();
+      notizen_nicht_gespeichert_grund().clear();
+      db.merke_dateistand(pfad);
     });
   }
   schritt_pd(kSchreibe, [&] { setze_notizflagge(QString(QLatin1String(""))); });
@@ -358,13 +413,23 @@ void schreibe_patientendaten_zurueck() {
         QStringLiteral("Die Patientendaten konnten nicht gespeichert werden.");
 }
 
-QString patientendaten_nicht_gespeichert() { return nicht_gespeichert_grund(); }
+QString patientendaten_nicht_gespeichert() {
+  QStringList gruende;
+  for (const QString& g : {nicht_gespeichert_grund(), notizen_nicht_gespeichert_grund()})
+    if (!g.isEmpty()) gruende << g;
+  return gruende.join(QLatin1Char('\r'));
+}
 
 void fuelle_patientendaten() {
   frmHaupt* f = fhauptform;
   DB_Interface& db = datenbank();
   wird_gefuellt = true;
   nicht_gespeichert_grund().clear();  // the controls show the record now
+  notizen_nicht_gespeichert_grund().clear();
+  // What the window shows from now on: a write after a time without the lock compares the
+  // tables with it.
+  for (const char* t : {"PERSON", "CMDDAT1", "CMDDAT2"})
+    schritt_pd(kFuelle, [&] { db.merke_stand(QString::fromLatin1(t)); });
   schritt_pd(kFuelle, [&] {
     meldetext(QStringLiteral("fuelle_patientendaten"));
     meldetext(QStringLiteral("Herr / Frau"));
@@ -392,14 +457,17 @@ void fuelle_patientendaten() {
     // in the box, where the next write-back would save them under this patient's name.
     platform::RichTextBox& box = notizbox();
     box.setText(QString());
+    angezeigte_notizen() = box.text();
     ungeladene_notizdatei().clear();
     notizstand() = {};
     const QString pfad = notizdatei();
+    datenbank().merke_dateistand(pfad);
     if (pfad.isEmpty() || !dateivorhanden(pfad)) return;
     ungeladene_notizdatei() = pfad;
     box.loadFile(pfad);
     ungeladene_notizdatei().clear();
     notizstand() = {pfad, satzkennung()};
+    angezeigte_notizen() = box.text();
   });
   schritt_pd(kFuelle, [] { setze_notizflagge(QStringLiteral("     ")); });
   schritt_pd(kFuelle, [&] { setze_zeitpunkt(f->lstzeitpunkt); });
@@ -432,6 +500,8 @@ void leere_felder() {
   for (QCheckBox* c : f->chkmnu) schritt_pd(kLeere, [c] { c->setChecked(false); });
   schritt_pd(kLeere, [] {
     notizbox().setText(QString());
+    angezeigte_notizen() = notizbox().text();
+    notizen_nicht_gespeichert_grund().clear();
     ungeladene_notizdatei().clear();
     notizstand() = {};
   });

@@ -285,13 +285,34 @@ void lies_aktuellen_satz_neu() {
     return schritt_mit_loesung(label, QStringLiteral("Programmteil"), f);
   };
   DB_Interface& db = datenbank();
-  schritt([&] { db.gehe_zu_satz(P, db.tabelle(P)->RecordNumber()); });
+  // The set shown until now, found again by its number: a restore from a backup may have
+  // put other sets, or fewer, in the file.
+  const QString kDn = QStringLiteral("DATNUMMER");
+  QString nummer_vorher;
+  schritt([&] { nummer_vorher = db.hole_datum(P, kDn); });
+  schritt([&] {
+    dbases* p = db.tabelle(P);
+    const int32_t anzahl = p->lies_satzanzahl();
+    const int32_t satz = p->RecordNumber();
+    if (satz >= 1 && satz <= anzahl) {
+      p->Go(satz);
+      if (p->GetData(kDn) == nummer_vorher) return;
+    }
+    bool hat_zahl = false;
+    const double nummer = lies_zahl(nummer_vorher, &hat_zahl);
+    const std::vector<int32_t> traeger =
+        hat_zahl ? db.lebende_traeger(nummer) : std::vector<int32_t>{};
+    if (!traeger.empty())
+      p->Go(traeger.front());
+    else if (satz < 1 || satz > anzahl)
+      p->Go(-1);  // the first record, as at start-up; none in an empty table
+  });
   schritt([] { richte_befundtabellen_aus(); });
   schritt([] { merke_satznummern(); });
   schritt([] { fuelle_patientendaten(); });
   schritt([] { fuelle_befund(); });
   schritt([] { fuelle_patientenbox(); });
-  schritt([] {
+  schritt([&] {
     const QStringList ersetzt = nimm_ersetzte_tabellen();
     QString text = QStringLiteral(
         "Die Daten wurden inzwischen an einem anderen Arbeitsplatz bearbeitet und neu "
@@ -306,6 +327,9 @@ void lies_aktuellen_satz_neu() {
                  "Die Dateien %1 wurden außerhalb des Programms geändert, die Daten wurden neu "
                  "eingelesen. Bitte geben Sie Ihre letzte Änderung noch einmal ein.")
                  .arg(ersetzt.join(QStringLiteral(", ")));
+    // Landed on another set: the user must not take it for the one edited before.
+    if (db.hole_datum(P, kDn) != nummer_vorher)
+      text += QStringLiteral("\rAngezeigt wird jetzt: %1.").arg(aktueller_eintrag());
     platform::msgBox(text, platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
                      platform::appTitle());
   });

@@ -174,9 +174,13 @@ void frmHaupt::mnuFileExit_Click() {
       const QString grund = patientendaten_nicht_gespeichert();
       text = (grund.isEmpty() ? QStringLiteral("Die Daten sind gesichert.") : grund) +
              QStringLiteral("\r") + frage;
-    } else if (!datenbank().tabellenfehler().isEmpty()) {
-      text = QStringLiteral("Die Daten sind nicht gesichert.\r") + datenbank().tabellenfehler() +
-             QStringLiteral("\r") + frage;
+    } else {
+      // Not when another copy holds the lock: the user was told so at the start.
+      QString fehler = datenbank().tabellenfehler();
+      if (fehler.isEmpty()) fehler = sperrgrund();
+      if (!fehler.isEmpty())
+        text = QStringLiteral("Die Daten sind nicht gesichert.\r") + fehler +
+               QStringLiteral("\r") + frage;
     }
     antwort = platform::msgBox(text, MsgButtons::OKCancel, MsgIcon::Question,
                                QStringLiteral("Programm beenden"));

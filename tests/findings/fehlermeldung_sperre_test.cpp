@@ -39,6 +39,7 @@ struct Fall {
     NachDerMeldung,      // starts after A's dialog was closed: refused
     WaehrendDerMeldung,  // takes the lock while A's dialog is open and keeps it
     KamUndGing,          // takes the lock while A's dialog is open, writes, lets it go
+    KamOhneAenderung,    // takes the lock while A's dialog is open and lets it go unused
   } art;
 };
 void PrintTo(const Fall& f, std::ostream* os) { *os << f.name; }
@@ -103,10 +104,10 @@ TEST_P(FehlermeldungSperre, NeverBothCopiesSilent) {
     if (details.size() == 1 && fall.art != Fall::NachDerMeldung) {
       starte_b();
       EXPECT_EQ(b->befehl("sperre"), "1") << "free while the report is shown";
-      if (fall.art == Fall::KamUndGing) {
+      if (fall.art == Fall::KamUndGing)
         EXPECT_EQ(b->befehl("schreibe CMDDAT2 T1345 J"), "1");
+      if (fall.art == Fall::KamUndGing || fall.art == Fall::KamOhneAenderung)
         EXPECT_EQ(b->befehl("frei"), "1");
-      }
     }
     e->cmdOK->click();
   };
@@ -127,6 +128,11 @@ TEST_P(FehlermeldungSperre, NeverBothCopiesSilent) {
   warte();
   EXPECT_EQ(f.chkmnu[0]->isChecked(), fall.art != Fall::KamUndGing);
   switch (fall.art) {
+    case Fall::KamOhneAenderung:
+      // Nothing changed meanwhile: stored without a word.
+      EXPECT_EQ(feld("T1341"), "J");
+      EXPECT_EQ(boxen.requests().size(), boxen_vorher);
+      break;
     case Fall::NachDerMeldung:
       EXPECT_EQ(feld("T1341"), "J") << "stored";
       EXPECT_EQ(gemeldet(boxen_vorher, kGesperrt), 0);
@@ -162,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
     Sperre, FehlermeldungSperre,
     ::testing::Values(Fall{"ZweiteKopieNachDerMeldung", Fall::NachDerMeldung},
                       Fall{"ZweiteKopieWaehrendDerMeldung", Fall::WaehrendDerMeldung},
-                      Fall{"ZweiteKopieKamUndGing", Fall::KamUndGing}),
+                      Fall{"ZweiteKopieKamUndGing", Fall::KamUndGing},
+                      Fall{"ZweiteKopieKamOhneAenderung", Fall::KamOhneAenderung}),
     [](const ::testing::TestParamInfo<Fall>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -3,6 +3,10 @@
 // store nothing, and the lock-removal dialog does not claim the folder unlocked.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QCheckBox>
 #include <QDir>
@@ -66,7 +70,7 @@ TEST_P(Sperrdatei, SaidOnceWithFileAndReasonAndNotUnlocked) {
   boxen.answer(platform::MsgResult::OK);
   ASSERT_TRUE(Main(0));
   ASSERT_EQ(boxen.requests().size(), 1u);
-  const platform::MsgRequest& r = boxen.requests()[0];
+  const platform::MsgRequest r = boxen.requests()[0];
   EXPECT_EQ(r.text.toStdString(),
             ("Die Sperrdatei " + sem + " kann nicht geöffnet werden (" +
              QString::fromUtf8(fall.grund) + "). Speichern neuer Werte ist nicht möglich.")
@@ -86,13 +90,20 @@ TEST_P(Sperrdatei, SaidOnceWithFileAndReasonAndNotUnlocked) {
   EXPECT_EQ(boxen.requests().size(), 1u);
   EXPECT_EQ(bytes("person.fct") + bytes("cmddat1.fct") + bytes("cmddat2.fct"), tabellen);
 
+  // "Speichern" gives the same reason, not another copy.
+  boxen.answer(platform::MsgResult::OK);
+  f.mnuspeichern->trigger();
+  ASSERT_EQ(boxen.requests().size(), 2u);
+  EXPECT_EQ(boxen.requests()[1].text.toStdString(), r.text.toStdString());
+  EXPECT_EQ(boxen.requests()[1].title.toStdString(), "Daten speichern");
+
   // The lock-removal dialog cannot make the lock usable and says why.
   boxen.answer(platform::MsgResult::OK);
   frmloesch_semaphore::zeigen().cmddatenbank->click();
-  ASSERT_EQ(boxen.requests().size(), 2u);
-  EXPECT_EQ(boxen.requests()[1].text.toStdString(),
+  ASSERT_EQ(boxen.requests().size(), 3u);
+  EXPECT_EQ(boxen.requests()[2].text.toStdString(),
             QString::fromUtf8(fall.entsperren).arg(sem).toStdString());
-  EXPECT_EQ(boxen.requests()[1].icon, platform::MsgIcon::Critical);
+  EXPECT_EQ(boxen.requests()[2].icon, platform::MsgIcon::Critical);
   EXPECT_EQ(QFileInfo(sem).isDir(), fall.art == Fall::Ordner);
   EXPECT_EQ(QFileInfo(sem).isFile(), fall.sem_da);
 }
@@ -114,5 +125,62 @@ INSTANTIATE_TEST_SUITE_P(
         Fall{"KeinRecht", Fall::KeinRecht, true, "keine Berechtigung",
              "Die Sperrdatei %1 konnte nicht gelöscht werden (keine Berechtigung)!"}),
     [](const ::testing::TestParamInfo<Fall>& i) { return std::string(i.param.name); });
+
+// The data folder on a read-only bind mount (as a share mounted read-only): the start-up,
+// "Speichern" and the "Beenden" question name the lock file and the read-only drive, never
+// another copy; nothing is written.
+class SchreibgeschuetzterOrdner : public StartHarness {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(StartHarness::SetUp());
+    boxen.allowAny();
+    Satz s = satz("1", "Albers", "Anna");
+    s.befund = befund({});
+    schreibeTabellen(programmordner() + "/", {s}, {s}, {s});  // templates
+    schreibeTabellen(datenordner(), {s}, {s}, {s});
+    ASSERT_TRUE(QFile(datenordner() + "sem.fct").open(QIODevice::WriteOnly));
+    ordner = QFile::encodeName(datenordner());
+    if (::mount(ordner.constData(), ordner.constData(), nullptr, MS_BIND, nullptr) != 0)
+      GTEST_SKIP() << "no bind mount: " << std::strerror(errno);
+    gemountet = true;
+    if (::mount(nullptr, ordner.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                nullptr) != 0)
+      GTEST_SKIP() << "no read-only remount: " << std::strerror(errno);
+  }
+  void TearDown() override {
+    StartHarness::TearDown();
+    if (gemountet) ::umount2(ordner.constData(), MNT_DETACH);
+  }
+  QByteArray ordner;
+  bool gemountet = false;
+};
+
+TEST_F(SchreibgeschuetzterOrdner, SpeichernNamesTheReadOnlyDriveNotAnotherCopy) {
+  const QString grund = "Die Sperrdatei " + datenordner() +
+                        "sem.fct kann nicht geöffnet werden (das Laufwerk ist schreibgeschützt). "
+                        "Speichern neuer Werte ist nicht möglich.";
+  const QByteArray tabellen = bytes("person.fct") + bytes("cmddat1.fct") + bytes("cmddat2.fct");
+  ASSERT_TRUE(Main(0));
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  EXPECT_EQ(boxen.requests()[0].text.toStdString(), grund.toStdString());
+
+  frmHaupt& f = *fhauptform;
+  fokus(f.txt_ort);
+  f.txt_ort->selectAll();
+  for (QChar c : QString("Kiel")) taste(0, Qt::NoModifier, QString(c));
+  f.mnuspeichern->trigger();
+  ASSERT_EQ(boxen.requests().size(), 2u);
+  EXPECT_EQ(boxen.requests()[1].text.toStdString(), grund.toStdString());
+  boxen.answer(platform::MsgResult::Cancel);
+  f.mnuFileExit->trigger();
+  ASSERT_EQ(boxen.requests().size(), 3u);
+  EXPECT_EQ(boxen.requests()[2].text.toStdString(),
+            ("Die Daten sind nicht gesichert.\r" + grund + "\rWirklich das Programm beenden?")
+                .toStdString());
+  for (const platform::MsgRequest& r : boxen.requests())
+    EXPECT_FALSE(r.text.contains("weitere Instanz")) << r.text.toStdString();
+  EXPECT_EQ(bytes("person.fct") + bytes("cmddat1.fct") + bytes("cmddat2.fct"), tabellen);
+  EXPECT_EQ(dialoge.titles.size(), 0) << "no error dialog";
+}
 
 }  // namespace

@@ -401,6 +401,252 @@ INSTANTIATE_TEST_SUITE_P(
                       Uebernahme{"Notizen", Uebernahme::Notizen}),
     [](const ::testing::TestParamInfo<Uebernahme>& i) { return std::string(i.param.name); });
 
+// The tables as dbfread reads them: a field of record satz (1-based), trimmed.
+std::string feld_in(const QString& datei, const char* name, int satz = 1) {
+  const QJsonArray saetze = dbfread_saetze(datei);
+  if (saetze.size() < satz) return "<kein Satz>";
+  return saetze[satz - 1]
+      .toObject()
+      .value(QString::fromLatin1(name))
+      .toString()
+      .trimmed()
+      .toStdString();
+}
+
+const QString kNeuEingelesen = QStringLiteral(
+    "Die Daten wurden inzwischen an einem anderen Arbeitsplatz bearbeitet und neu "
+    "eingelesen. Bitte geben Sie Ihre letzte Änderung noch einmal ein.");
+
+class Schreibstand : public Kopien {
+ protected:
+  long gemeldet(size_t ab, const QString& text) const {
+    return std::count_if(boxen.requests().begin() + long(ab), boxen.requests().end(),
+                         [&](const platform::MsgRequest& r) { return r.text == text; });
+  }
+  // Focus into the box, its text replaced by typing, then Tab: the field's write-back.
+  static void aendere(QLineEdit* box, const QString& text) {
+    fokus(box);
+    box->selectAll();
+    for (QChar c : text) taste(0, Qt::NoModifier, QString(c));
+    taste(Qt::Key_Tab);
+    warte();
+  }
+  std::string person(const char* name, int satz = 1) {
+    return feld_in(datenordner() + "person.fct", name, satz);
+  }
+  std::string cmddat2(const char* name, int satz = 1) {
+    return feld_in(datenordner() + "cmddat2.fct", name, satz);
+  }
+};
+
+// Copy A holds the lock; its lock file is deleted or replaced (a copy tool, a restore), copy B
+// starts, takes the new one, stores a change of the patient A shows and ends. A's next edit
+// must not write A's old record over B's change: stored on top of it, or refused with the
+// message and the window showing B's change.
+class SperreVerloren : public Schreibstand, public ::testing::WithParamInterface<Fall> {};
+
+TEST_P(SperreVerloren, TheOtherCopysChangeOutlivesTheNextEdit) {
+  Satz s = satz("1", "Albers", "Anna");
+  s.patnr = "100";
+  s.strasse = "Altweg 1";
+  s.ort = "Köln";
+  s.befund = befund({});
+  schreibe(programmordner() + "/");  // templates
+  schreibeTabellen(datenordner(), {s}, {s}, {s});
+  ASSERT_TRUE(Main(0));
+  ASSERT_TRUE(semaphore_gesetzt);
+  const size_t boxen_vorher = boxen.requests().size();
+  frmHaupt& f = *fhauptform;
+  aendere(f.txt_ort, "Aeins");
+  ASSERT_EQ(person("ORT"), "Aeins");
+
+  const QString sem = datenordner() + "sem.fct";
+  if (GetParam().art == Fall::Geloescht)
+    ASSERT_TRUE(QFile::remove(sem));
+  else
+    ersetze(sem);
+  starte_b(datenordner());
+  ASSERT_EQ(b->befehl("sperre"), "1");
+  ASSERT_EQ(b->befehl("schreibe PERSON STRASSE Bstrasse"), "1");
+  ASSERT_EQ(b->befehl("schreibe CMDDAT2 T1349 J"), "1");  // item 5
+  ASSERT_EQ(b->befehl("schreibe CMDDAT2 T1350 N"), "1");
+  b.reset();  // B ends
+
+  aendere(f.txt_ort, "Azwei");
+  EXPECT_EQ(person("STRASSE"), "Bstrasse");
+  EXPECT_EQ(cmddat2("T1349"), "J");
+  if (person("ORT") != "Azwei") {
+    // Refused: said once, and the window shows what the tables hold now.
+    EXPECT_EQ(person("ORT"), "Aeins");
+    EXPECT_EQ(gemeldet(boxen_vorher, kNeuEingelesen), 1);
+    EXPECT_EQ(f.txt_strasse->text().toStdString(), "Bstrasse");
+    EXPECT_TRUE(f.chkmnu[4]->isChecked());
+    aendere(f.txt_ort, "Azwei");
+  }
+  EXPECT_EQ(person("ORT"), "Azwei");
+  EXPECT_EQ(person("STRASSE"), "Bstrasse");
+  EXPECT_EQ(cmddat2("T1349"), "J");
+  EXPECT_EQ(cmddat2("T1350"), "N");
+  EXPECT_LE(gemeldet(boxen_vorher, kNeuEingelesen), 1);
+  EXPECT_EQ(gemeldet(boxen_vorher, kGesperrt), 0);
+  EXPECT_TRUE(semaphore_gesetzt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sperre, SperreVerloren,
+    ::testing::Values(Fall{"SemGeloescht", Fall::Geloescht, Schreiber::A},
+                      Fall{"SemErsetzt", Fall::Ersetzt, Schreiber::A}),
+    [](const ::testing::TestParamInfo<Fall>& i) { return std::string(i.param.name); });
+
+// Copy A started while copy B held the lock (A was told), then B ends. A's first tick is
+// stored without a word unless B changed the record set A shows: then it is refused, the
+// window shows B's change and the user is told once.
+struct Ende {
+  const char* name;
+  enum Art { OhneAenderung, AndererPatient, DieserPatient } art;
+};
+void PrintTo(const Ende& e, std::ostream* os) { *os << e.name; }
+
+class ErsteKopieEndet : public Schreibstand, public ::testing::WithParamInterface<Ende> {};
+
+TEST_P(ErsteKopieEndet, TheFirstTickIsRefusedOnlyWhenTheSetOnScreenChanged) {
+  const Ende fall = GetParam();
+  Satz albers = satz("1", "Albers", "Anna");
+  albers.patnr = "100";
+  albers.ort = "Köln";
+  albers.befund = befund({});
+  Satz berger = satz("2", "Berger", "Bert");
+  berger.patnr = "200";
+  berger.ort = "Bonn";
+  berger.befund = befund({});
+  schreibe(programmordner() + "/");  // templates
+  schreibeTabellen(datenordner(), {albers, berger}, {albers, berger}, {albers, berger});
+
+  starte_b(datenordner());
+  ASSERT_EQ(b->befehl("sperre"), "1");
+  ASSERT_TRUE(Main(0));
+  ASSERT_FALSE(boxen.requests().empty());
+  EXPECT_EQ(boxen.requests().back().text, kGesperrt);
+  const size_t boxen_nach_start = boxen.requests().size();
+  frmHaupt& f = *fhauptform;
+  ASSERT_EQ(f.txt_nachname->text().toStdString(), "Albers");
+  // A's user goes to the findings (the patient box left while the copies agree).
+  fokus(f.mstmenu->tabBar());
+  f.mstmenu->setCurrentIndex(1);
+  warte();
+
+  switch (fall.art) {
+    case Ende::OhneAenderung:
+      break;
+    case Ende::AndererPatient:
+      ASSERT_EQ(b->befehl("schreibe PERSON ORT Hamburg 2"), "1");
+      break;
+    case Ende::DieserPatient:
+      ASSERT_EQ(b->befehl("schreibe PERSON ORT Berlin"), "1");
+      break;
+  }
+  b.reset();  // B ends
+  const QByteArray vorher = bytes("person.fct") + bytes("cmddat1.fct");
+
+  klick(f.chkmnu[5]);
+  warte();
+
+  EXPECT_EQ(gemeldet(boxen_nach_start, kGesperrt), 0);
+  if (fall.art == Ende::DieserPatient) {
+    EXPECT_EQ(cmddat2("T1351"), "N") << "not stored";
+    EXPECT_EQ(gemeldet(boxen_nach_start, kNeuEingelesen), 1);
+    EXPECT_EQ(f.txt_ort->text().toStdString(), "Berlin");
+    EXPECT_FALSE(f.chkmnu[5]->isChecked());
+    EXPECT_EQ(person("ORT"), "Berlin");
+  } else {
+    EXPECT_EQ(cmddat2("T1351"), "J") << "stored";
+    EXPECT_EQ(cmddat2("T1352"), "N");
+    EXPECT_EQ(gemeldet(boxen_nach_start, kNeuEingelesen), 0);
+    EXPECT_EQ(boxen.requests().size(), boxen_nach_start) << "no message at all";
+    EXPECT_EQ(person("ORT"), "Köln");
+    EXPECT_EQ(person("ORT", 2), fall.art == Ende::AndererPatient ? "Hamburg" : "Bonn");
+    EXPECT_TRUE(bytes("person.fct") + bytes("cmddat1.fct") == vorher);
+  }
+  EXPECT_EQ(cmddat2("T1351", 2), "N");
+  EXPECT_TRUE(semaphore_gesetzt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sperre, ErsteKopieEndet,
+    ::testing::Values(Ende{"OhneAenderung", Ende::OhneAenderung},
+                      Ende{"AndererPatientGeaendert", Ende::AndererPatient},
+                      Ende{"DieserPatientGeaendert", Ende::DieserPatient}),
+    [](const ::testing::TestParamInfo<Ende>& i) { return std::string(i.param.name); });
+
+// While another copy holds the lock, the tables are restored in place from a backup that
+// holds fewer sets: the set on screen is gone. The first tick afterwards is refused, the
+// window reads what is there now and the message names the patient now shown.
+TEST_F(Schreibstand, ARestoreWithFewerSetsNamesThePatientNowShown) {
+  Satz albers = satz("1", "Albers", "Anna");
+  Satz berger = satz("2", "Berger", "Bert");
+  for (Satz* s : {&albers, &berger}) s->befund = befund({});
+  schreibe(programmordner() + "/");  // templates
+  schreibeTabellen(datenordner(), {albers, berger}, {albers, berger}, {albers, berger});
+  starte_b(datenordner());
+  ASSERT_EQ(b->befehl("sperre"), "1");
+  ASSERT_TRUE(Main(0));
+  const size_t boxen_nach_start = boxen.requests().size();
+  frmHaupt& f = *fhauptform;
+  ASSERT_EQ(f.txt_nachname->text().toStdString(), "Albers");
+  fokus(f.mstmenu->tabBar());
+  f.mstmenu->setCurrentIndex(1);
+  warte();
+
+  schreibeTabellen(datenordner(), {berger}, {berger}, {berger});  // same files, rewritten
+  b.reset();
+  klick(f.chkmnu[5]);
+  warte();
+
+  ASSERT_EQ(boxen.requests().size(), boxen_nach_start + 1);
+  EXPECT_EQ(boxen.requests().back().text.toStdString(),
+            (kNeuEingelesen + "\rAngezeigt wird jetzt: Berger, Bert.").toStdString());
+  EXPECT_EQ(f.txt_nachname->text().toStdString(), "Berger");
+  EXPECT_FALSE(f.chkmnu[5]->isChecked());
+  EXPECT_EQ(cmddat2("T1351"), "N") << "nothing of the old screen stored";
+  EXPECT_EQ(person("NACHNAME"), "Berger");
+  EXPECT_EQ(person("NACHNAME", 2), "<kein Satz>");
+}
+
+// Another process takes the lock between the start-up's probe and its taking: the copy is not
+// the writer, its user is told as when the lock was held at the probe, and nothing is written.
+TEST_F(Schreibstand, ALockTakenBetweenTheStartUpsTwoChecksIsTold) {
+  schreibe(programmordner() + "/");
+  schreibe(datenordner());
+  const QString sem = datenordner() + "sem.fct";
+  struct Zuruecksetzen {
+    ~Zuruecksetzen() { setze_zwischen_den_sperrproben(); }
+  } zuruecksetzen;
+  int aufgerufen = 0;
+  setze_zwischen_den_sperrproben([&] {
+    ++aufgerufen;
+    halter.emplace(QStringLiteral("/usr/bin/python3"),
+                   QStringList{QString::fromUtf8(kHalter), sem});
+    EXPECT_EQ(halter->zeile(), "gesperrt");
+  });
+  const QByteArray vorher = bytes("person.fct") + bytes("cmddat1.fct") + bytes("cmddat2.fct");
+
+  ASSERT_TRUE(Main(0));
+  EXPECT_EQ(aufgerufen, 1);
+  EXPECT_FALSE(semaphore_gesetzt);
+  EXPECT_EQ(gemeldet(0, kGesperrt), 1);
+  EXPECT_EQ(dialoge.titles.size(), 0) << "no error dialog";
+
+  frmHaupt& f = *fhauptform;
+  aendere(f.txt_ort, "Essen");
+  fokus(f.mstmenu->tabBar());
+  f.mstmenu->setCurrentIndex(1);
+  warte();
+  klick(f.chkmnu[0]);
+  warte();
+  EXPECT_TRUE(bytes("person.fct") + bytes("cmddat1.fct") + bytes("cmddat2.fct") == vorher);
+  EXPECT_EQ(gemeldet(0, kGesperrt), 1) << "said once";
+}
+
 // The conversion of older data at start-up writes into the shared tables only as the holder
 // of their lock; held elsewhere, it converts nothing and waits for a later start.
 TEST_F(Kopien, ConversionOnlyWithTheLock) {
