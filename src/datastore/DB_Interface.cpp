@@ -74,8 +74,12 @@ QString tabellenfehler_text(const QString& pfad, const platform::RuntimeError& e
   if (!info.exists()) return QStringLiteral("Die Tabellendatei %1 fehlt.").arg(pfad);
   // A damaged header's text names the file already.
   if (e.lastSystemError() == 0 && e.text().contains(pfad)) return e.text();
+  // The file is named once.
+  const QString grund = e.text() == platform::errorText(e.number(), pfad)
+                            ? platform::errorText(e.number())
+                            : e.text();
   return QStringLiteral("Die Tabellendatei %1 kann nicht geöffnet werden: %2 (Fehler %3).")
-      .arg(pfad, e.text())
+      .arg(pfad, grund)
       .arg(e.number());
 }
 
