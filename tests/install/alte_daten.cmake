@@ -47,11 +47,11 @@ endfunction()
 
 file(REMOVE_RECURSE ${ARBEIT})
 set(geteilt ${ARBEIT}/server/praxis)
-file(MAKE_DIRECTORY ${geteilt}/Daten ${geteilt}/Morvask_Patientendaten)
+file(MAKE_DIRECTORY ${geteilt}/Morvask_Patientendaten)
 file(WRITE ${geteilt}/Morvask_Patientendaten/person.fct "gemeinsame Daten")
 
 # A shared folder set by "Netzwerkinstallation": the installed pointer names it, byte for byte.
-set(zeiger "\"${geteilt}/Daten/\"\r\n")
+set(zeiger "\"${geteilt}/Morvask_Patientendaten/\"\r\n")
 klon(geteilt "${zeiger}")
 lies(${ARBEIT}/geteilt/installiert/program/dbpfad.ini installiert)
 lies(${ARBEIT}/geteilt/klon/build/program/dbpfad.ini alt)
