@@ -11,10 +11,7 @@ cmake --build build
 ziel="${TRELVANO_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/trelvano}"
 cmake --install build --prefix "$ziel" >/dev/null
 # Earlier versions of this script ran the program from build/program, with its data folder
-# in build/: such data are copied once to the new place (the old folder stays as it is).
-alt=build/Morvask_Patientendaten
-if [ -f "$alt/person.fct" ] && [ ! -e "$ziel/Morvask_Patientendaten" ]; then
-  cp -a "$alt" "$ziel/"
-  echo "Copied the patient data from $alt to $ziel/Morvask_Patientendaten." >&2
-fi
+# in build/: a pointer there to a shared data folder is carried over, else such data are
+# copied once to the new place (the old folders stay as they are).
+tools/alte_daten.sh build "$ziel"
 exec "$ziel/program/trelvano" "$@"

@@ -75,10 +75,13 @@ QString tabellenfehler_text(const QString& pfad, const platform::RuntimeError& e
   if (info.isDir())
     return QStringLiteral("An der Stelle der Tabellendatei %1 steht jetzt ein Ordner.").arg(pfad);
   if (!info.exists()) return QStringLiteral("Die Tabellendatei %1 fehlt.").arg(pfad);
+  // The file is named once.
+  const bool nur_wortlaut = e.text() == platform::errorText(e.number(), pfad);
   // A damaged header's text names the file already.
-  if (e.lastSystemError() == 0 && e.text().contains(pfad)) return e.text();
+  if (!nur_wortlaut && e.lastSystemError() == 0 && e.text().contains(pfad)) return e.text();
+  const QString grund = nur_wortlaut ? platform::errorText(e.number()) : e.text();
   return QStringLiteral("Die Tabellendatei %1 kann nicht geöffnet werden: %2 (Fehler %3).")
-      .arg(pfad, e.text())
+      .arg(pfad, grund)
       .arg(e.number());
 }
 

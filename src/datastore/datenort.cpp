@@ -128,7 +128,7 @@ bool hole_dbpfad_datei(QString& pfad) {
   schritt(label("Function hole_dbpfad_datei"), [&] {
     const QString zeiger = programmordner() + kZeiger;
     if (!dateivorhanden(zeiger)) return;
-    if (!lies_zeigerwert(lies_datei(zeiger), pfad)) platform::throwError(62);
+    if (!lies_zeigerwert(lies_datei(zeiger), pfad)) throw platform::RuntimeError::about(62, zeiger);
     pathcomplete(pfad);
     ergebnis = dateivorhanden(datei_im_ordner(pfad, QStringLiteral("person.fct")));
   });
@@ -142,7 +142,7 @@ void schreibe_dbpfad_datei() {
     // A folder the quoted line cannot carry would be read back as another folder.
     for (QChar c : dbpfad)
       if (c == QLatin1Char('"') || platform::cp1252Byte(c.unicode()) < 0)
-        platform::throwError(52, zeiger);
+        throw platform::RuntimeError::about(52, zeiger);
     const QByteArray zeile = '"' + platform::toCp1252(dbpfad) + "\"\r\n";
     // One that appeared meanwhile stays: another workstation's start was quicker.
     platform::writeNewFile(zeiger, zeile);

@@ -55,6 +55,13 @@ bool ist_frei(const QString& nachname, const QString& vorname, const QString& pa
   return nachname == kFrei || (nachname + vorname).isEmpty();
 }
 
+// Whether every field of the current record is blank.
+bool ist_leer(const dbases& d) {
+  for (int k = 1; k <= d.NoFields(); ++k)
+    if (!text(d.GetData(k)).isEmpty()) return false;
+  return true;
+}
+
 // The PERSON fields a walk over the records reads, looked up once.
 struct PersonFelder {
   explicit PersonFelder(const dbases& p)
@@ -250,10 +257,11 @@ void DB_Interface::neuer_satz_in(const QString& name, int32_t nummer, bool leere
   if (leere_nehmen && name != P) {
     const int32_t anzahl = d->lies_satzanzahl();
     dbases::Stapellesen stapel(*d);
-    const Feld dn(d->feldnummer(kDatnummer));
+    // Only records left blank by a copy killed while appending: a number-less record that
+    // holds anything (a notes name, findings) is someone's and stays as it is.
     for (int32_t i = anzahl; i >= 1; --i) {
       d->Go(i);
-      if (!text(d->GetData(dn)).isEmpty()) break;
+      if (!ist_leer(*d)) break;
       leer_ab = i;
     }
   }

@@ -53,7 +53,7 @@ void schreibe_an(int fd, int64_t off, const char* daten, qsizetype n, const QStr
       if (errno == EINTR) continue;
       platform::throwErrno(pfad);
     }
-    if (r == 0) throw platform::RuntimeError(61);
+    if (r == 0) throw platform::RuntimeError::about(61, pfad);
     geschrieben += r;
   }
 }
@@ -216,7 +216,7 @@ int dbases::FieldLength(int i) const {
 }
 
 void dbases::setze_buffer(const QByteArray& buffer) {
-  if (buffer.size() != puffer_.size()) throw platform::RuntimeError(59);
+  if (buffer.size() != puffer_.size()) throw platform::RuntimeError::about(59, pfad_);
   puffer_ = buffer;
 }
 
@@ -295,7 +295,7 @@ void dbases::ReadRecord() {
   if (n < puffer_.size()) {
     // The file was cut short behind our back: no stale or half record in the buffer.
     puffer_.fill(' ');
-    throw platform::RuntimeError(62);
+    throw platform::RuntimeError::about(62, pfad_);
   }
 }
 
@@ -312,7 +312,7 @@ void dbases::lies_aus_block() {
       // The file was cut short behind our back, as in ReadRecord.
       verwirf_block();
       puffer_.fill(' ');
-      throw platform::RuntimeError(62);
+      throw platform::RuntimeError::about(62, pfad_);
     }
   }
   std::memcpy(puffer_.data(), block_.constData() + qsizetype(aktuell_ - block_von_) * satzlaenge_,
@@ -327,7 +327,7 @@ void dbases::schreibe_satz(int32_t nummer) {
 }
 
 void dbases::UpDate() {
-  if (aktuell_ < 1 || aktuell_ > anzahl_) throw platform::RuntimeError(63);
+  if (aktuell_ < 1 || aktuell_ > anzahl_) throw platform::RuntimeError::about(63, pfad_);
   schreibe_satz(aktuell_);
 }
 
@@ -358,7 +358,7 @@ int32_t dbases::lies_satzanzahl() {
 }
 
 void dbases::haenge_an(const QByteArray& satz) {
-  if (satz.size() != puffer_.size()) throw platform::RuntimeError(59);
+  if (satz.size() != puffer_.size()) throw platform::RuntimeError::about(59, pfad_);
   anhaengen(&satz);
 }
 
@@ -367,12 +367,47 @@ void dbases::anhaengen(const QByteArray* inhalt) {
   // Another copy may have appended since the count was read; never write over its record.
   const int32_t n = lies_satzanzahl();
   if (n == std::numeric_limits<int32_t>::max()) throw platform::RuntimeError(6);
+  // What the new record overwrites (the end-of-file mark, if any), so that a refused write
+  // (a full disk) can be undone: half a record would be listed as a record by other programs.
+  const int64_t alte_groesse = dateigroesse(fd_, pfad_);
+  const int64_t position = satzposition(n + 1);
+  QByteArray alter_rest;
+  if (alte_groesse > position) {
+    alter_rest.resize(qsizetype(std::min<int64_t>(alte_groesse - position, satzlaenge_)));
+    alter_rest.resize(lies_an(fd_, position, alter_rest.data(), alter_rest.size(), pfad_));
+  }
+  const QByteArray alter_puffer = puffer_;
+  const int32_t alter_satz = aktuell_;
   if (inhalt)
     puffer_ = *inhalt;
   else
     puffer_.fill(' ');
   aktuell_ = n + 1;
-  schreibe_satz(aktuell_);
-  anzahl_ = aktuell_;
-  UpdateNoRecords(anzahl_);
+  try {
+    schreibe_satz(aktuell_);
+    anzahl_ = aktuell_;
+    UpdateNoRecords(anzahl_);
+  } catch (...) {
+    // Back to the old length and bytes first; the error is reported afterwards.
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || int64_t(st.st_size) > alte_groesse)
+      (void)::ftruncate(fd_, off_t(alte_groesse));
+    if (!alter_rest.isEmpty()) {
+      try {
+        schreibe_an(fd_, position, alter_rest.constData(), alter_rest.size(), pfad_);
+      } catch (...) {
+      }
+    }
+    if (anzahl_ != n) {
+      try {
+        anzahl_ = n;
+        UpdateNoRecords(n);
+      } catch (...) {
+      }
+    }
+    anzahl_ = n;
+    aktuell_ = alter_satz;
+    puffer_ = alter_puffer;
+    throw;
+  }
 }

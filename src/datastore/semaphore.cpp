@@ -199,7 +199,7 @@ bool setze_semaphore() {
     }
     if (!uebernimm_sperre()) {
       // Another copy took the lock between the probe and the open.
-      if (errno == EAGAIN || errno == EACCES) platform::throwError(70);
+      if (errno == EAGAIN || errno == EACCES) throw platform::RuntimeError::about(70, sperrdatei());
       platform::throwErrno(sperrdatei());
     }
     ergebnis = true;

@@ -154,7 +154,7 @@ void copyFileReplacing(const QString& source, const QString& target) {
   if (from.fd < 0) throwErrno(source);
   struct stat st {};
   if (::fstat(from.fd, &st) != 0) throwErrno(source);
-  if (S_ISDIR(st.st_mode)) throwError(75);
+  if (S_ISDIR(st.st_mode)) throw RuntimeError::about(75, source);
 
   TempBeside temp;
   if (!temp.create(target)) throwErrno(target);

@@ -24,7 +24,10 @@ const QString kNotString = QStringLiteral("--Not String--");
 
 namespace {
 
-[[noreturn]] void druckerfehler() { throw RuntimeError(482, QStringLiteral("Printer error")); }
+// Names the printer concerned, where there is one.
+[[noreturn]] void druckerfehler(const QString& drucker = QString()) {
+  throw RuntimeError::about(482, drucker.isEmpty() ? QString() : QStringLiteral("Drucker ") + drucker);
+}
 
 class CupsCatalog : public PrinterCatalog {
  public:
@@ -45,7 +48,7 @@ class CupsCatalog : public PrinterCatalog {
 
   std::unique_ptr<QPrinter> open(const QString& printer) override {
     const QPrinterInfo info = QPrinterInfo::printerInfo(printer);
-    if (info.isNull()) druckerfehler();
+    if (info.isNull()) druckerfehler(printer);
     return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
   }
 
@@ -153,7 +156,7 @@ PrinterCatalog& printerCatalog() { return *catalog; }
 
 Printer::Printer(QString name, std::unique_ptr<QPrinter> device)
     : name_(std::move(name)), device_(std::move(device)) {
-  if (!device_) druckerfehler();
+  if (!device_) druckerfehler(name_);
   device_->setFullPage(false);
 }
 
@@ -241,7 +244,7 @@ QPainter* Printer::page() {
   if (!painter->begin(device_.get())) {
     failed_ = true;
     printerCatalog().finishDocument(*device_, false);
-    druckerfehler();
+    druckerfehler(name_);
   }
   painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                           QPainter::SmoothPixmapTransform);
@@ -279,7 +282,7 @@ void Printer::newPage() {
   QPainter* p = page();
   currentX = 0;
   currentY = 0;
-  if (p && !device_->newPage()) druckerfehler();
+  if (p && !device_->newPage()) druckerfehler(name_);
 }
 
 void Printer::endDoc() {
@@ -293,7 +296,7 @@ void Printer::endDoc() {
   bool ok = painter_->end();
   painter_.reset();
   ok = ok && device_->printerState() != QPrinter::Error;
-  if (!printerCatalog().finishDocument(*device_, ok) || !ok) druckerfehler();
+  if (!printerCatalog().finishDocument(*device_, ok) || !ok) druckerfehler(name_);
 }
 
 void Printer::abortDoc() {
@@ -384,7 +387,7 @@ QString PdfPrinterCatalog::port(const QString& printer) const {
 
 std::unique_ptr<QPrinter> PdfPrinterCatalog::open(const QString& printer) {
   const Entry* e = find(printer);
-  if (!e) druckerfehler();
+  if (!e) druckerfehler(printer);
   auto device = std::make_unique<QPrinter>(QPrinter::HighResolution);
   device->setOutputFormat(QPrinter::PdfFormat);
   device->setPageSize(QPageSize(e->paper));

@@ -29,7 +29,7 @@ namespace {
 const char* const kRtfMimeTypes[] = {"text/rtf", "text/richtext", "application/rtf"};
 
 [[noreturn]] void invalidValue() {
-  throw RuntimeError(380, QStringLiteral("Invalid property value"));
+  throw RuntimeError(380);
 }
 
 // The box's plain text with the document position of every character: a paragraph end or

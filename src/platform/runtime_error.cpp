@@ -16,35 +16,43 @@ RuntimeError::RuntimeError(int number, QString text, QString source, int lastSys
 QString errorText(int number) {
   switch (number) {
     case 0: return QString();
-    case 3: return QStringLiteral("Return without GoSub");
-    case 5: return QStringLiteral("Invalid procedure call or argument");
-    case 6: return QStringLiteral("Overflow");
-    case 7: return QStringLiteral("Out of memory");
-    case 9: return QStringLiteral("Subscript out of range");
-    case 11: return QStringLiteral("Division by zero");
-    case 13: return QStringLiteral("Type mismatch");
-    case 51: return QStringLiteral("Internal error");
-    case 52: return QStringLiteral("Bad file name or number");
-    case 53: return QStringLiteral("File not found");
-    case 54: return QStringLiteral("Bad file mode");
-    case 55: return QStringLiteral("File already open");
-    case 57: return QStringLiteral("Device I/O error");
-    case 58: return QStringLiteral("File already exists");
-    case 59: return QStringLiteral("Bad record length");
-    case 61: return QStringLiteral("Disk full");
-    case 62: return QStringLiteral("Input past end of file");
-    case 63: return QStringLiteral("Bad record number");
-    case 67: return QStringLiteral("Too many files");
-    case 68: return QStringLiteral("Device unavailable");
-    case 70: return QStringLiteral("Permission denied");
-    case 71: return QStringLiteral("Disk not ready");
-    case 74: return QStringLiteral("Can't rename with different drive");
-    case 75: return QStringLiteral("Path/File access error");
-    case 76: return QStringLiteral("Path not found");
-    case 91: return QStringLiteral("Object variable or With block variable not set");
-    case 32755: return QStringLiteral("Cancel was selected.");
-    default: return QStringLiteral("Application-defined or object-defined error");
+    case 3: return QStringLiteral("Return ohne GoSub");
+    case 5: return QStringLiteral("Unzulässiger Prozeduraufruf oder ungültiges Argument");
+    case 6: return QStringLiteral("Überlauf");
+    case 7: return QStringLiteral("Nicht genügend Speicher");
+    case 9: return QStringLiteral("Index außerhalb des gültigen Bereichs");
+    case 11: return QStringLiteral("Division durch Null");
+    case 13: return QStringLiteral("Typen unverträglich");
+    case 51: return QStringLiteral("Interner Fehler");
+    case 52: return QStringLiteral("Dateiname oder -nummer falsch");
+    case 53: return QStringLiteral("Datei nicht gefunden");
+    case 54: return QStringLiteral("Dateimodus falsch");
+    case 55: return QStringLiteral("Datei bereits geöffnet");
+    case 57: return QStringLiteral("Fehler beim Geräte-E/A");
+    case 58: return QStringLiteral("Datei existiert bereits");
+    case 59: return QStringLiteral("Falsche Datensatzlänge");
+    case 61: return QStringLiteral("Datenträger voll");
+    case 62: return QStringLiteral("Einlesen hinter Dateiende");
+    case 63: return QStringLiteral("Falsche Datensatznummer");
+    case 67: return QStringLiteral("Zu viele Dateien");
+    case 68: return QStringLiteral("Gerät nicht verfügbar");
+    case 70: return QStringLiteral("Zugriff verweigert");
+    case 71: return QStringLiteral("Datenträger nicht bereit");
+    case 74: return QStringLiteral("Umbenennen bei Angabe unterschiedlicher Laufwerke nicht möglich");
+    case 75: return QStringLiteral("Fehler beim Zugriff auf Pfad/Datei");
+    case 76: return QStringLiteral("Pfad nicht gefunden");
+    case 91: return QStringLiteral("Objektvariable oder With-Blockvariable nicht festgelegt");
+    case 321: return QStringLiteral("Ungültiges Dateiformat");
+    case 380: return QStringLiteral("Unzulässiger Eigenschaftswert");
+    case 482: return QStringLiteral("Druckerfehler");
+    case 32755: return QStringLiteral("Abbrechen wurde gewählt.");
+    default: return QStringLiteral("Anwendungs- oder objektdefinierter Fehler");
   }
+}
+
+QString errorText(int number, const QString& what) {
+  if (what.isEmpty()) return errorText(number);
+  return errorText(number) + QStringLiteral(": ") + QDir::toNativeSeparators(what);
 }
 
 int errorNumberFromErrno(int err, const QString& path, bool folderOperation) {
@@ -75,7 +83,12 @@ int errorNumberFromErrno(int err, const QString& path, bool folderOperation) {
 }
 
 RuntimeError RuntimeError::fromErrno(int err, const QString& path, bool folderOperation) {
-  return RuntimeError(errorNumberFromErrno(err, path, folderOperation), QString(), QString(), err);
+  const int number = errorNumberFromErrno(err, path, folderOperation);
+  return RuntimeError(number, errorText(number, path), QString(), err);
+}
+
+RuntimeError RuntimeError::about(int number, const QString& what, int lastSystemError) {
+  return RuntimeError(number, errorText(number, what), QString(), lastSystemError);
 }
 
 void throwErrno(const QString& path, bool folderOperation) {

@@ -16,8 +16,10 @@ class RuntimeError : public std::exception {
   int lastSystemError() const { return lastSystemError_; }
   const char* what() const noexcept override { return what_.c_str(); }
 
-  // The error for a failed system call on path; errno value err.
+  // The error for a failed system call on path; errno value err. The text names the path.
   static RuntimeError fromErrno(int err, const QString& path = QString(), bool folderOperation = false);
+  // The error with its runtime wording followed by the file, folder or printer concerned.
+  static RuntimeError about(int number, const QString& what, int lastSystemError = 0);
 
  private:
   int number_;
@@ -27,8 +29,10 @@ class RuntimeError : public std::exception {
   std::string what_;
 };
 
-// The runtime's wording of an error number.
+// The runtime's wording of an error number, as a German system shows it.
 QString errorText(int number);
+// That wording with the file, folder or printer concerned: "Datenträger voll: /daten/person.fct".
+QString errorText(int number, const QString& what);
 // The classic number for an errno value; path tells 53 from 76.
 int errorNumberFromErrno(int err, const QString& path = QString(), bool folderOperation = false);
 

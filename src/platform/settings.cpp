@@ -26,7 +26,7 @@ QString groupKey(const QString& section, const QString& key) {
 
 void checkWritten(QSettings& s) {
   s.sync();
-  if (s.status() != QSettings::NoError) throwError(75);
+  if (s.status() != QSettings::NoError) throw RuntimeError::about(75, s.fileName());
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ QString getSetting(const QString& application, const QString& section, const QSt
 
 void saveSetting(const QString& application, const QString& section, const QString& key,
                  const QString& value) {
-  if (!QDir().mkpath(settingsFolder())) throwError(76);
+  if (!QDir().mkpath(settingsFolder())) throw RuntimeError::about(76, settingsFolder());
   QSettings s(storeFile(application), QSettings::IniFormat);
   s.setValue(groupKey(section, key), value.isNull() ? QString(QLatin1String("")) : value);
   checkWritten(s);

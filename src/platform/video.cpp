@@ -37,7 +37,6 @@ RuntimeError backendError(QMediaPlayer::Error error, const QString& message, con
   switch (error) {
     case QMediaPlayer::FormatError:
       number = 321;
-      text = QStringLiteral("Invalid file format");
       break;
     case QMediaPlayer::AccessDeniedError: number = 70; break;
     default: break;

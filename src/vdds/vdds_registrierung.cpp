@@ -72,7 +72,7 @@ void loesche_statusdatei(const QString& pfad) {
 
 // The private-profile functions refuse a write without saying why.
 void pruefe_schreiben() {
-  if (!vdds_ini.Success()) platform::throwError(75);
+  if (!vdds_ini.Success()) throw platform::RuntimeError::about(75, vdds_ini.Path());
 }
 
 void schreibe(const QString& schluessel, const QString& wert) {

@@ -243,7 +243,7 @@ TEST_F(DbInterfaceTest, FailedOpenShowsItsOwnBoxAndRaisesTheSameError) {
 
   ASSERT_EQ(boxen.requests().size(), 2u);
   const platform::MsgRequest& r = boxen.requests()[0];
-  EXPECT_EQ(r.text, "File not found\r\r(Error #53)");
+  EXPECT_EQ(r.text, "Datei nicht gefunden: " + pfad("fehlt.fct") + "\r\r(Error #53)");
   EXPECT_EQ(r.title, "Error in DB_Interface: Sub oeffne_datenbank");
   EXPECT_EQ(r.buttons, platform::MsgButtons::OK);
   EXPECT_EQ(r.icon, platform::MsgIcon::None);

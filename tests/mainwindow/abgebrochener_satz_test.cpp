@@ -2,6 +2,7 @@
 // new patient through the window mends them.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -108,5 +109,33 @@ INSTANTIATE_TEST_SUITE_P(
         Fall{"twice", {alpha(), angehaengt("2")}, {alpha(), angehaengt(), angehaengt()},
              {alpha(), angehaengt()}}),
     [](const ::testing::TestParamInfo<Fall>& info) { return std::string(info.param.name); });
+
+// Number-less findings records that hold something (tables as another tool left them) belong
+// to nobody the program knows; a new set gets records of its own and leaves them alone.
+TEST_F(AbgebrochenerSatz, RecordsWithoutANumberThatHoldSomethingAreLeftAlone) {
+  Satz notiz = angehaengt();
+  notiz.twww11 = QStringLiteral("o.rtf");
+  Satz befunde = angehaengt();
+  befunde.befund = befund({1, 2, 3});
+  frmHaupt* f = starte({alpha()}, {alpha(), notiz}, {alpha(), befunde});
+  const auto c1 = lies("cmddat1.fct"), c2 = lies("cmddat2.fct");
+  legeAn(f, "Erika", "Meier");
+  const auto p = lies("person.fct"), c1n = lies("cmddat1.fct"), c2n = lies("cmddat2.fct");
+  ASSERT_EQ(p.size(), 2u);
+  ASSERT_EQ(c1n.size(), 3u);
+  ASSERT_EQ(c2n.size(), 3u);
+  EXPECT_EQ(c1n[1], c1[1]);
+  EXPECT_EQ(c2n[1], c2[1]);
+  EXPECT_EQ(c1n[1]["TWWW11"], "o.rtf");
+  EXPECT_EQ(c2n[1]["T1343"], "J");
+  const QString nr = p[1]["DATNUMMER"];
+  EXPECT_NE(nr, "");
+  EXPECT_EQ(c1n[2]["DATNUMMER"], nr);
+  EXPECT_EQ(c2n[2]["DATNUMMER"], nr);
+  EXPECT_NE(c1n[2]["TWWW11"], "o.rtf");
+  EXPECT_NE(c2n[2]["T1343"], "J");
+  EXPECT_EQ(f->cbopatienten->currentText(), "Meier, Erika");
+  for (int k = 0; k < 6; ++k) EXPECT_FALSE(f->chkmnu[size_t(k)]->isChecked()) << k;
+}
 
 }  // namespace

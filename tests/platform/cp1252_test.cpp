@@ -27,5 +27,8 @@ TEST(RuntimeErrorNumbers, FromErrno) {
   EXPECT_EQ(errorNumberFromErrno(ENOENT, "/tmp/none-such-file"), 53);
   EXPECT_EQ(errorNumberFromErrno(ENOENT, "/none-such-folder/x"), 76);
   EXPECT_EQ(errorNumberFromErrno(EEXIST, "/tmp", true), 75);
-  EXPECT_EQ(RuntimeError(7).text(), "Out of memory");
+  EXPECT_EQ(RuntimeError(7).text(), QStringLiteral("Nicht genügend Speicher"));
+  EXPECT_EQ(RuntimeError::fromErrno(ENOSPC, "/daten/person.fct").text(),
+            QStringLiteral("Datenträger voll: /daten/person.fct"));
+  EXPECT_EQ(RuntimeError::fromErrno(ENOSPC).text(), QStringLiteral("Datenträger voll"));
 }

@@ -117,7 +117,8 @@ TEST_F(CupsDruckTest, APrintCupsDoesNotTakeIsReported) {
     drucke(QString::fromUtf8(fall.drucker), fall.dokument, 1, fall.imDialog);
     EXPECT_LT(uhr.elapsed(), 5000);
     ASSERT_EQ(berichte.size(), 1);
-    EXPECT_TRUE(berichte[0].startsWith(QStringLiteral("Error 482: Printer error\r\n")))
+    EXPECT_TRUE(berichte[0].startsWith(QStringLiteral("Error 482: Druckerfehler: Drucker ") +
+                                       QString::fromUtf8(fall.drucker) + QStringLiteral("\r\n")))
         << berichte[0].toStdString();
     EXPECT_TRUE(berichte[0].contains(QStringLiteral("Procedure: ") +
                                      QString::fromUtf8(fall.prozedur)))
@@ -136,7 +137,7 @@ TEST_F(CupsDruckTest, APrintAfterTheSchedulerWentAwayIsReported) {
   drucke(QStringLiteral("Praxis"), 1, 1, [this] { cups->halteAn(); });
   EXPECT_LT(uhr.elapsed(), 5000);
   ASSERT_EQ(berichte.size(), 1);
-  EXPECT_TRUE(berichte[0].startsWith(QStringLiteral("Error 482: Printer error\r\n")))
+  EXPECT_TRUE(berichte[0].startsWith(QStringLiteral("Error 482: Druckerfehler: Drucker Praxis\r\n")))
       << berichte[0].toStdString();
 }
 

@@ -599,7 +599,7 @@ TEST_F(DruckTest, FailingPrinterIsReportedOnceAndNothingIsLost) {
 
   drucke(0, 1);
   ASSERT_EQ(fehler.size(), 1);
-  EXPECT_TRUE(fehler[0].startsWith(QStringLiteral("Error 482: Printer error\r\n")));
+  EXPECT_TRUE(fehler[0].startsWith(QStringLiteral("Error 482: Druckerfehler: Drucker Kaputt\r\n")));
   EXPECT_TRUE(
       fehler[0].contains(QStringLiteral("Procedure: Error in frmprintfenster: Sub Drucke\r\n")));
   EXPECT_EQ(f->mstmenu->currentIndex(), 1);

@@ -73,15 +73,15 @@ TEST_F(ErrorRoutineTest, ClassesDecideCaptionIconLogOkAndAbbruch) {
     bool protokolliert, ok, abbruch;
   };
   const Fall faelle[] = {
-      {53, "File not found", "Information", 2, false, true, false},
-      {76, "Path not found", "Information", 2, false, true, false},
-      {70, "Permission denied", "Information", 2, false, true, false},
-      {32755, "Cancel was selected.", "Information", 2, false, true, false},
-      {55, "File already open", "Fehler", 0, true, true, true},
-      {66, "Application-defined or object-defined error", "Fehler", 0, true, true, true},
-      {75, "Path/File access error", "Fehler", 0, true, true, true},
+      {53, "Datei nicht gefunden", "Information", 2, false, true, false},
+      {76, "Pfad nicht gefunden", "Information", 2, false, true, false},
+      {70, "Zugriff verweigert", "Information", 2, false, true, false},
+      {32755, "Abbrechen wurde gewählt.", "Information", 2, false, true, false},
+      {55, "Datei bereits geöffnet", "Fehler", 0, true, true, true},
+      {66, "Anwendungs- oder objektdefinierter Fehler", "Fehler", 0, true, true, true},
+      {75, "Fehler beim Zugriff auf Pfad/Datei", "Fehler", 0, true, true, true},
       {0, "Hinweis", "Fehler", 0, true, true, true},
-      {7, "Out of memory", "Fehler", 0, true, false, true},
+      {7, "Nicht genügend Speicher", "Fehler", 0, true, false, true},
       {13, "Out of Memory", "Fehler", 0, true, false, true},
       {13, "out of memory", "Fehler", 0, true, true, true},
       // Fatal by its text but of the information class: "&Abbruch" stays the way out.
@@ -101,13 +101,13 @@ TEST_F(ErrorRoutineTest, ClassesDecideCaptionIconLogOkAndAbbruch) {
       EXPECT_EQ(!e.cmdExit->isHidden(), f.abbruch);
       EXPECT_FALSE(e.cmdDetails->isHidden());
       EXPECT_FALSE(e.cmdbugreport->isHidden());
-      EXPECT_EQ(e.txtMsg->toPlainText(), QString::fromLatin1(f.text));
+      EXPECT_EQ(e.txtMsg->toPlainText(), QString::fromUtf8(f.text));
       EXPECT_EQ(e.height(), frmError::kHoeheKlein);
       // Escape / the close box continue like "O&K", but not past a fatal error.
       e.reject();
       if (e.isVisible()) e.cmdExit->click();
     });
-    melde(f.nummer, QString::fromLatin1(f.text));
+    melde(f.nummer, QString::fromUtf8(f.text));
     EXPECT_TRUE(gesehen);
     const QByteArray log = lies("Errorlog.txt");
     EXPECT_TRUE(log.startsWith(kopf(ordner.path())));
@@ -173,11 +173,11 @@ TEST_F(ErrorRoutineTest, ReportFromInsideTheRoutineIsLoggedWithoutSecondDialog) 
   EXPECT_TRUE(details[0].startsWith("Error 5: Invalid procedure call or argument\r\n"));
   EXPECT_FALSE(fehlerroutine_aktiv());
   const QByteArray log = lies("Errorlog.txt");
-  const qsizetype innen = log.indexOf("Error 75: Path/File access error\r\n");
+  const qsizetype innen = log.indexOf("Error 75: Fehler beim Zugriff auf Pfad/Datei\r\n");
   ASSERT_GE(innen, 0) << log.constData();
   EXPECT_GT(log.indexOf("Procedure: Modul3: Function loesche_semaphore\r\n", innen), innen);
   EXPECT_TRUE(log.contains("Procedure: Module1: Sub test\r\n"));
-  EXPECT_NE(fehlerausgabe.find("Error 75: Path/File access error"), std::string::npos);
+  EXPECT_NE(fehlerausgabe.find("Error 75: Fehler beim Zugriff auf Pfad/Datei"), std::string::npos);
   EXPECT_NE(fehlerausgabe.find("Procedure: Modul3: Function loesche_semaphore"), std::string::npos);
 }
 

@@ -129,8 +129,8 @@ TEST_F(HelpersTest, CopyFileReplacesTheDestinationWithAWritableCopy) {
   bestaetige();
   CopyFile(pfad("vorlage.fct"), pfad("fehlt/person.fct"));
   ASSERT_EQ(details.size(), 2);
-  EXPECT_TRUE(details[0].startsWith("Error 53: File not found\r\n"));
-  EXPECT_TRUE(details[1].startsWith("Error 76: Path not found\r\n"));
+  EXPECT_TRUE(details[0].startsWith("Error 53: Datei nicht gefunden: " + pfad("fehlt.fct") + "\r\n"));
+  EXPECT_TRUE(details[1].startsWith("Error 76: Pfad nicht gefunden: " + pfad("fehlt/person.fct") + "\r\n"));
   for (const QString& d : details)
     EXPECT_TRUE(d.contains("Procedure: Error in y_work_together: Sub CopyFile\r\n"));
   EXPECT_EQ(lies("person.fct"), "neu");
@@ -158,8 +158,8 @@ TEST_F(HelpersTest, MakeDirCreatesOneLevelAndReports75And76) {
   QString ohneEltern = pfad("fehlt/Neu");
   MakeDIR(ohneEltern);
   ASSERT_EQ(details.size(), 2);
-  EXPECT_TRUE(details[0].startsWith("Error 75: Path/File access error\r\n"));
-  EXPECT_TRUE(details[1].startsWith("Error 76: Path not found\r\n"));
+  EXPECT_TRUE(details[0].startsWith("Error 75: Fehler beim Zugriff auf Pfad/Datei: " + pfad("Neu") + "\r\n"));
+  EXPECT_TRUE(details[1].startsWith("Error 76: Pfad nicht gefunden: " + pfad("fehlt/Neu") + "\r\n"));
   for (const QString& d : details)
     EXPECT_TRUE(d.contains("Procedure: Error in y_work_together: Sub MakeDIR\r\n"));
   EXPECT_EQ(dialoge.titles, (QStringList{"Fehler", "Information"}));
