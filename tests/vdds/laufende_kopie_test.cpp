@@ -404,10 +404,12 @@ TEST_F(LaufendeKopie, AHandOverForAnotherInstallationIsRefusedNamingBothFolders)
 // Another local user who runs something at the names in a shared temporary folder first.
 class FremderBenutzer : public KopieProzess {
  public:
-  FremderBenutzer(const QString& ordner, int ersatznamen)
+  // art: how many spare names it takes besides the first, or "eingeschleust" (see the
+  // script).
+  FremderBenutzer(const QString& ordner, const QString& art)
       : KopieProzess(QStringLiteral("/usr/bin/python3"),
                      {QStringLiteral(TRELVANO_SOURCE_DIR "/tests/fixtures/fremder_benutzer.py"),
-                      ordner, QString::number(::getuid()), QString::number(ersatznamen)}),
+                      ordner, QString::number(::getuid()), art}),
         stand(zeile()) {}
   // "<connections> <bytes>" that reached the other user so far.
   QByteArray bericht() { return befehl(QStringLiteral("bericht")); }
@@ -420,7 +422,7 @@ class FremderBenutzer : public KopieProzess {
 TEST_F(LaufendeKopie, AnotherUserAtTheNamesInTheSharedTempFolderGetsNothing) {
   QTemporaryDir geteilt;
   teile_temp(geteilt.path());
-  FremderBenutzer fremd(geteilt.path(), 2);
+  FremderBenutzer fremd(geteilt.path(), QStringLiteral("2"));
   if (fremd.stand == "keine-uid") GTEST_SKIP() << "this test cannot run as another user";
   ASSERT_EQ(fremd.stand, "bereit");
 
@@ -448,7 +450,7 @@ TEST_F(LaufendeKopie, AnotherUserAtTheNamesInTheSharedTempFolderGetsNothing) {
 TEST_F(LaufendeKopie, EveryNameTakenByAnotherUserTheUserIsToldWhy) {
   QTemporaryDir geteilt;
   teile_temp(geteilt.path());
-  FremderBenutzer fremd(geteilt.path(), 9);
+  FremderBenutzer fremd(geteilt.path(), QStringLiteral("9"));
   if (fremd.stand == "keine-uid") GTEST_SKIP() << "this test cannot run as another user";
   ASSERT_EQ(fremd.stand, "bereit");
 
@@ -465,6 +467,23 @@ TEST_F(LaufendeKopie, EveryNameTakenByAnotherUserTheUserIsToldWhy) {
   EXPECT_TRUE(fhauptform->isVisible());
   EXPECT_EQ(boxtext(), "Albers, Anna");
   EXPECT_EQ(fremd.bericht(), "0 0");
+}
+
+// Whatever sits at the socket's name: a process of another user there learns nothing of the
+// patient, and the practice program is told at once.
+TEST_F(LaufendeKopie, AListenerOfAnotherUserAtTheSocketGetsNoPatientFile) {
+  FremderBenutzer fremd(laufzeit.path(), QStringLiteral("eingeschleust"));
+  if (fremd.stand == "keine-uid") GTEST_SKIP() << "this test cannot run as another user";
+  ASSERT_EQ(fremd.stand, "bereit");
+  const QString neu = datei("neu.ini", patientendatei("4712", "M\xFCller", "Hans"));
+  setze_kommandozeile(QStringList{neu});
+  boxen.answer(platform::MsgResult::OK);
+
+  EXPECT_FALSE(Main(0));
+  EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=1");
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  EXPECT_TRUE(boxen.requests()[0].text.contains(QStringLiteral("Müller, Hans (Nr. 4712)")));
+  EXPECT_EQ(fremd.bericht(), "1 0");
 }
 
 }  // namespace
