@@ -321,7 +321,9 @@ TEST_F(VddsRegistrierung, WithoutRegistrationFileTheUserIsToldNothingWasRegister
   erwarteMeldung(nicht_gefunden + "Das Programm wurde nicht eingetragen.");
   EXPECT_FALSE(QFile::exists(marker()));
   EXPECT_TRUE(QDir(windows).entryList(QDir::Files).isEmpty()) << "file made in the Windows folder";
-  EXPECT_FALSE(ladeFenster()->vdds_schnittstelle->isChecked());
+  // The next start: the window of the first is gone.
+  f = ladeFenster();
+  EXPECT_FALSE(f->vdds_schnittstelle->isChecked());
 
   // Registered once, and the file has gone since: unregistering takes the check mark and the
   // marker away and says where it looked.
