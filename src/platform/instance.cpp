@@ -36,11 +36,12 @@ QPointer<QLocalServer>& server() {
   return s;
 }
 
-// A hand-over is one line; anything longer is no hand-over of ours.
+// No line of a hand-over is longer; anything longer is no hand-over of ours.
 constexpr qsizetype kMaxLine = 64 * 1024;
 
-// The first line of every hand-over: a copy that speaks otherwise (an older version) takes
-// nothing, and one that does not know this line takes nothing either.
+// The first line of every hand-over. An older version's later start sends the file alone and
+// an older running copy never says "bereit": either way nothing is taken over, and the later
+// start says so.
 constexpr char kKennung[] = "trelvano-uebergabe 2";
 
 // Where another user could have been first, a name of ours is tried under a few spares.
@@ -318,11 +319,10 @@ HandoverResult handOverToRunningInstance(const QString& text, int wartezeit_ms) 
       const auto lies_zeilen = [&] {
         while (s.canReadLine()) antwort.append(QString::fromUtf8(s.readLine(kMaxLine)).chopped(1));
       };
+      // "anderer" comes with the running copy's folder on a second line.
       const auto vollstaendig = [&] {
-        return (antwort.value(0) == QLatin1String("bereit")) ||
-               (antwort.value(0) == QLatin1String("anderer") && antwort.size() >= 2) ||
-               (!antwort.isEmpty() && antwort.value(0) != QLatin1String("bereit") &&
-                antwort.value(0) != QLatin1String("anderer"));
+        return !antwort.isEmpty() &&
+               (antwort.first() != QLatin1String("anderer") || antwort.size() >= 2);
       };
       lies_zeilen();
       while (!vollstaendig() && !frist.hasExpired() && s.waitForReadyRead(rest())) lies_zeilen();
