@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTabWidget>
@@ -158,9 +159,39 @@ void lausche() {
   setze_vor_programmende_hook(lehne_wartende_ab);
   platform::listenForHandovers(uebernimm_im_fenster);
 }
+
+// Without a folder of this user alone there is no hand-over between copies, and no test for
+// a running copy: the user learns why, once.
+void melde_fehlenden_instanzordner() {
+  static bool gemeldet = false;
+  const QString grund = platform::instanceFolderProblem();
+  if (grund.isEmpty() || std::exchange(gemeldet, true)) return;
+  platform::msgBox(grund + QStringLiteral(", deshalb kann dieses Programm keine Patienten "
+                                          "übernehmen, die ihm ein Praxisprogramm übergibt, "
+                                          "während es schon läuft."),
+                   platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
+                   platform::appTitle());
+}
+
+// This start's patient goes to the running copy, or the practice program learns at once
+// that it was not taken over.
+void gib_an_laufende_kopie_weiter(const QString& datei) {
+  const platform::HandoverResult r = platform::handOverToRunningInstance(datei);
+  if (r.answer == platform::HandoverAnswer::Taken) return;
+  if (r.answer == platform::HandoverAnswer::OtherInstallation) {
+    quittiere_abgelehnt(
+        datei, QStringLiteral("Das Programm ist bereits aus dem Programmordner %1 gestartet, die "
+                              "Übergabe gilt aber dem Programmordner %2")
+                   .arg(QDir::toNativeSeparators(r.otherFolder),
+                        QDir::toNativeSeparators(platform::programFolder())));
+    return;
+  }
+  quittiere_abgelehnt(datei, QStringLiteral("Das bereits gestartete Programm antwortet nicht"));
+}
 }  // namespace
 
 bool gib_uebergabe_an_laufende_kopie() {
+  melde_fehlenden_instanzordner();
   const QString datei = vdds_patientendatei(kommandozeile());
   if (!platform::previousInstance()) {
     // This copy runs from now on, with or without a patient of its own: the next patient may
@@ -171,8 +202,7 @@ bool gib_uebergabe_an_laufende_kopie() {
   // A patient file that is not found makes no second full copy; the running one stays as it
   // is.
   if (datei.isEmpty()) return melde_fehlende_patientendatei(kommandozeile());
-  if (platform::handOverToRunningInstance(datei)) return true;
-  quittiere_abgelehnt(datei, QStringLiteral("Das bereits gestartete Programm antwortet nicht"));
+  gib_an_laufende_kopie_weiter(datei);
   return true;
 }
 

@@ -1,18 +1,24 @@
 #include "platform/instance.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
+#include <memory>
+
+#include "platform/app.h"
 
 namespace platform {
 
@@ -30,23 +36,162 @@ QPointer<QLocalServer>& server() {
   return s;
 }
 
-// A hand-over is one line; anything longer is no hand-over of ours.
+// No line of a hand-over is longer; anything longer is no hand-over of ours.
 constexpr qsizetype kMaxLine = 64 * 1024;
+
+// The first line of every hand-over. An older version's later start sends the file alone and
+// an older running copy never says "bereit": either way nothing is taken over, and the later
+// start says so.
+constexpr char kKennung[] = "trelvano-uebergabe 2";
+
+// Where another user could have been first, a name of ours is tried under a few spares.
+constexpr int kErsatznamen = 9;
+
+// Open folder descriptors are closed however a function leaves.
+struct Fd {
+  int fd = -1;
+  explicit Fd(int f = -1) : fd(f) {}
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+};
+
+bool isPrivateDir(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+         (st.st_mode & 077) == 0;
+}
+
+// The folder when it is this user's alone (owner, no access for others, not a symbolic
+// link), checked on the opened folder itself; -1 otherwise.
+int openPrivateDir(const QString& path) {
+  if (path.isEmpty()) return -1;
+  const int fd = ::open(QFile::encodeName(path).constData(),
+                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (isPrivateDir(fd)) return fd;
+  ::close(fd);
+  return -1;
+}
+
+// Creates the folder for this user alone, or opens it when it is ours already.
+int makePrivateDir(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  const bool neu = ::mkdir(name.constData(), 0700) == 0;
+  if (!neu && errno != EEXIST) return -1;
+  const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  // A umask must not leave the new folder without the owner's own rights.
+  if (neu) ::fchmod(fd, 0700);
+  if (isPrivateDir(fd)) return fd;
+  ::close(fd);
+  return -1;
+}
+
+QString runtimeFolder() {
+  QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+  return QDir::isAbsolutePath(folder) ? folder : QString();
+}
+
+QString tempName(int nummer) {
+  const QString name = QStringLiteral("trelvano-%1").arg(::getuid());
+  return nummer == 0 ? name : name + QStringLiteral("-%1").arg(nummer);
+}
+
+// The instance folder, opened; its path into pfad. -1 when there is none.
+int openInstanceFolder(QString* pfad) {
+  const QString laufzeit = runtimeFolder();
+  if (const int fd = openPrivateDir(laufzeit); fd >= 0) {
+    *pfad = laufzeit;
+    return fd;
+  }
+  const QString temp = QDir(QDir::tempPath()).absolutePath();
+  // The first of our names that is ours or still free: every start of this user finds the
+  // same one, since another user can neither take nor remove a folder of ours.
+  for (int i = 0; i <= kErsatznamen; ++i) {
+    const QString folder = temp + QLatin1Char('/') + tempName(i);
+    if (const int fd = makePrivateDir(folder); fd >= 0) {
+      *pfad = folder;
+      return fd;
+    }
+  }
+  return -1;
+}
+
+// A file of ours in the folder dir, created exclusively; an existing one is used only when
+// it is an ordinary file of this user, then for this user alone. A file of another owner in
+// our folder is replaced.
+int openOwnFile(int dir, const QString& name) {
+  const QByteArray n = QFile::encodeName(name);
+  for (int versuch = 0; versuch < 2; ++versuch) {
+    int fd = ::openat(dir, n.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      0600);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) return -1;
+    fd = ::openat(dir, n.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid()) {
+      if ((st.st_mode & 077) != 0) ::fchmod(fd, 0600);
+      return fd;
+    }
+    if (fd >= 0) ::close(fd);
+    if (::unlinkat(dir, n.constData(), 0) != 0) return -1;
+  }
+  return -1;
+}
+
+// Whether the process at the other end of a local socket runs as this user.
+bool peerIsThisUser(qintptr socket) {
+  struct ucred cred {};
+  socklen_t laenge = sizeof cred;
+  return socket >= 0 &&
+         ::getsockopt(int(socket), SOL_SOCKET, SO_PEERCRED, &cred, &laenge) == 0 &&
+         cred.uid == ::getuid();
+}
+
+// Whether two paths name the same program folder (links and spellings aside).
+bool sameFolder(const QString& a, const QString& b) {
+  struct stat x {}, y {};
+  if (::stat(QFile::encodeName(a).constData(), &x) == 0 &&
+      ::stat(QFile::encodeName(b).constData(), &y) == 0)
+    return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+  return QDir::cleanPath(a) == QDir::cleanPath(b);
+}
+
+QByteArray zeile(const QString& text) { return text.toUtf8() + '\n'; }
 
 }  // namespace
 
+QString instanceFolder() {
+  QString pfad;
+  const Fd dir(openInstanceFolder(&pfad));
+  return dir.fd >= 0 ? pfad : QString();
+}
+
+QString instanceFolderProblem() {
+  if (!instanceFolder().isEmpty()) return QString();
+  return QStringLiteral("Im Ordner %1 gehören die Namen %2 bis %3 anderen Benutzern oder "
+                        "lassen sich nicht anlegen")
+      .arg(QDir::toNativeSeparators(QDir(QDir::tempPath()).absolutePath()), tempName(0),
+           tempName(kErsatznamen));
+}
+
 QString instanceLockPath() {
-  QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::tempPath();
-  if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-  return folder + QStringLiteral("trelvano-%1.instance").arg(::getuid());
+  const QString folder = instanceFolder();
+  if (folder.isEmpty()) return QString();
+  return folder + QStringLiteral("/trelvano-%1.instance").arg(::getuid());
 }
 
 bool probeInstanceLock(const QString& path) {
-  if (heldFd >= 0) return false;
-  const QByteArray name = QFile::encodeName(path);
-  // Owner only: in a shared temporary folder another user must not be able to take it.
-  const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (heldFd >= 0 || path.isEmpty()) return false;
+  // Only in a folder of this user alone: no other user can take the name first or hold it.
+  const QFileInfo info(path);
+  const Fd dir(openPrivateDir(info.absolutePath()));
+  if (dir.fd < 0) return false;
+  const int fd = openOwnFile(dir.fd, info.fileName());
   if (fd < 0) return false;
   struct flock lock {};
   lock.l_type = F_WRLCK;
@@ -75,6 +220,7 @@ void setPreviousInstanceProbe(std::function<bool()> probe) { probeHook() = std::
 
 QString instanceSocketPath() {
   QString path = instanceLockPath();
+  if (path.isEmpty()) return path;
   path.chop(int(QStringLiteral(".instance").size()));
   return path + QStringLiteral(".socket");
 }
@@ -82,9 +228,10 @@ QString instanceSocketPath() {
 bool listenForHandovers(std::function<void(const QString&)> empfang) {
   stopListeningForHandovers();
   if (heldFd < 0) return false;
+  const QString path = instanceSocketPath();
+  if (path.isEmpty()) return false;
   auto* s = new QLocalServer();
   s->setSocketOptions(QLocalServer::UserAccessOption);
-  const QString path = instanceSocketPath();
   // Whoever made the socket before us no longer holds the instance lock.
   QLocalServer::removeServer(path);
   if (!s->listen(path)) {
@@ -95,17 +242,47 @@ bool listenForHandovers(std::function<void(const QString&)> empfang) {
   QObject::connect(s, &QLocalServer::newConnection, s, [s, empfang = std::move(empfang)] {
     while (QLocalSocket* c = s->nextPendingConnection()) {
       QObject::connect(c, &QLocalSocket::disconnected, c, &QObject::deleteLater);
-      QObject::connect(c, &QLocalSocket::readyRead, c, [c, empfang] {
-        if (!c->canReadLine()) {
-          if (c->bytesAvailable() > kMaxLine) c->abort();
-          return;
+      // Only this user's own processes hand patients over.
+      if (!peerIsThisUser(c->socketDescriptor())) {
+        c->abort();
+        c->deleteLater();
+        continue;
+      }
+      // The later start names its program folder and the file, this copy says whether it
+      // takes it, and the later start confirms that it still waits. Only then is the file
+      // taken over: a later start that gave up meanwhile has told the practice program
+      // already that the patient was not taken over.
+      auto zeilen = std::make_shared<QStringList>();
+      QObject::connect(c, &QLocalSocket::readyRead, c, [c, empfang, zeilen] {
+        while (c->canReadLine()) {
+          zeilen->append(QString::fromUtf8(c->readLine(kMaxLine)).chopped(1));
+          if (zeilen->size() == 1 && zeilen->first() != QLatin1String(kKennung)) {
+            c->abort();
+            return;
+          }
+          if (zeilen->size() == 3) {
+            const QString eigener = programFolder();
+            if (!sameFolder(zeilen->at(1), eigener)) {
+              // A hand-over for another installation: its tables are not ours.
+              c->write("anderer\n" + zeile(eigener));
+              c->flush();
+              c->disconnectFromServer();
+              return;
+            }
+            c->write("bereit\n");
+            c->flush();
+          } else if (zeilen->size() == 4) {
+            const QString text = zeilen->at(2);
+            const bool los = zeilen->at(3) == QLatin1String("los");
+            c->disconnectFromServer();
+            // Not inside the socket's signal: taking a patient over may open a message box.
+            if (los)
+              QTimer::singleShot(0, QCoreApplication::instance(),
+                                 [empfang, text] { empfang(text); });
+            return;
+          }
         }
-        const QString text = QString::fromUtf8(c->readLine(kMaxLine)).chopped(1);
-        c->write("ok\n");
-        c->flush();
-        c->disconnectFromServer();
-        // Not inside the socket's signal: taking a patient over may open a message box.
-        QTimer::singleShot(0, QCoreApplication::instance(), [empfang, text] { empfang(text); });
+        if (c->bytesAvailable() > kMaxLine) c->abort();
       });
     }
   });
@@ -122,24 +299,49 @@ void stopListeningForHandovers() {
 
 bool listensForHandovers() { return !server().isNull(); }
 
-bool handOverToRunningInstance(const QString& text, int wartezeit_ms) {
-  if (text.contains(QLatin1Char('\n'))) return false;
+HandoverResult handOverToRunningInstance(const QString& text, int wartezeit_ms) {
+  HandoverResult ergebnis;
+  const QString eigener = programFolder();
+  if (text.contains(QLatin1Char('\n')) || eigener.contains(QLatin1Char('\n'))) return ergebnis;
   const QString path = instanceSocketPath();
+  if (path.isEmpty()) return ergebnis;
   const QDeadlineTimer frist(wartezeit_ms);
+  const auto rest = [&] { return int(std::max<qint64>(1, frist.remainingTime())); };
   while (true) {
     QLocalSocket s;
     s.connectToServer(path);
-    if (s.waitForConnected(int(std::max<qint64>(1, frist.remainingTime())))) {
-      s.write(text.toUtf8() + '\n');
-      if (!s.waitForBytesWritten(int(std::max<qint64>(1, frist.remainingTime())))) return false;
-      QByteArray antwort;
-      while (!antwort.contains('\n') &&
-             s.waitForReadyRead(int(std::max<qint64>(1, frist.remainingTime()))))
-        antwort += s.readAll();
-      antwort += s.readAll();
-      return antwort.startsWith("ok\n");
+    if (s.waitForConnected(rest())) {
+      // Nothing of the patient reaches a process of another user.
+      if (!peerIsThisUser(s.socketDescriptor())) return ergebnis;
+      s.write(zeile(QLatin1String(kKennung)) + zeile(eigener) + zeile(text));
+      if (!s.waitForBytesWritten(rest())) return ergebnis;
+      QStringList antwort;
+      const auto lies_zeilen = [&] {
+        while (s.canReadLine()) antwort.append(QString::fromUtf8(s.readLine(kMaxLine)).chopped(1));
+      };
+      // "anderer" comes with the running copy's folder on a second line.
+      const auto vollstaendig = [&] {
+        return !antwort.isEmpty() &&
+               (antwort.first() != QLatin1String("anderer") || antwort.size() >= 2);
+      };
+      lies_zeilen();
+      while (!vollstaendig() && !frist.hasExpired() && s.waitForReadyRead(rest())) lies_zeilen();
+      lies_zeilen();
+      if (antwort.value(0) == QLatin1String("anderer") && antwort.size() >= 2) {
+        ergebnis.answer = HandoverAnswer::OtherInstallation;
+        ergebnis.otherFolder = antwort.at(1);
+        return ergebnis;
+      }
+      // Too late, or no answer we know: the running copy takes nothing without the
+      // confirmation, so this start may say that the patient was not taken over.
+      if (antwort.value(0) != QLatin1String("bereit") || frist.hasExpired()) return ergebnis;
+      s.write("los\n");
+      if (!s.waitForBytesWritten(rest())) return ergebnis;
+      s.disconnectFromServer();
+      ergebnis.answer = HandoverAnswer::Taken;
+      return ergebnis;
     }
-    if (frist.hasExpired()) return false;
+    if (frist.hasExpired()) return ergebnis;
     QThread::msleep(100);
   }
 }

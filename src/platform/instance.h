@@ -6,10 +6,17 @@
 // user on this machine.
 //
 // A copy that finds none becomes the running copy: it holds an open-file-description lock on
-// "trelvano-<uid>.instance" in the user's runtime folder ($XDG_RUNTIME_DIR, else the temporary
-// folder) until it ends. The kernel drops the lock with the process, so a crashed copy never
-// blocks the next start.
+// "trelvano-<uid>.instance" in the instance folder until it ends. The kernel drops the lock
+// with the process, so a crashed copy never blocks the next start.
 namespace platform {
+
+// The instance folder, this user's alone: $XDG_RUNTIME_DIR when only this user can enter it,
+// else "trelvano-<uid>" in the temporary folder, created for this user alone (mode 0700), or
+// the first of "trelvano-<uid>-1" to "-9" that is, where another user took the names before.
+// Checked on the opened folder (owner, mode, no symbolic link). Empty when there is none.
+QString instanceFolder();
+// Why there is no instance folder (for a message); empty when there is one.
+QString instanceFolderProblem();
 
 // True when another copy holds the instance lock. A file that cannot be created or locked
 // for another reason counts as no other copy: the test must never keep the program from
@@ -19,17 +26,21 @@ bool previousInstance();
 // Tests: stands in for the real probe; an empty function restores it.
 void setPreviousInstanceProbe(std::function<bool()> probe);
 
-// The real probe on a given lock file. The lock, once taken, stays with this process until
-// releaseInstanceLock(); asking again while it is held answers false.
+// The real probe on a given lock file, which must lie in a folder of this user alone; it is
+// created exclusively, and an existing one is used only as an ordinary file of this user.
+// The lock, once taken, stays with this process until releaseInstanceLock(); asking again
+// while it is held answers false.
 bool probeInstanceLock(const QString& path);
 void releaseInstanceLock();
 
-// "<runtime folder>/trelvano-<uid>.instance".
+// "<instance folder>/trelvano-<uid>.instance"; empty without an instance folder.
 QString instanceLockPath();
 
 // Hand-overs from later starts to the running copy, over a local socket beside the instance
-// lock ("trelvano-<uid>.socket", this user only). A later start sends one line of text and
-// the running copy confirms its receipt before it acts on it.
+// lock ("trelvano-<uid>.socket"); both ends check that the other runs as this user. A later
+// start names its program folder and a line of text; a running copy of the same program
+// folder says it is ready, and acts on the text only once the later start, still waiting,
+// confirms. Empty without an instance folder.
 QString instanceSocketPath();
 
 // The running copy: from now on every text a later start hands over reaches empfang on the
@@ -39,8 +50,19 @@ bool listenForHandovers(std::function<void(const QString&)> empfang);
 void stopListeningForHandovers();
 bool listensForHandovers();
 
-// A later start: hands text to the running copy. True once the running copy confirmed its
-// receipt; tries for up to wartezeit_ms, since the running copy may be just about to listen.
-bool handOverToRunningInstance(const QString& text, int wartezeit_ms = 5000);
+enum class HandoverAnswer {
+  NoAnswer,           // nothing taken: no answer in time, or none of ours
+  Taken,              // the running copy takes the text
+  OtherInstallation,  // the running copy belongs to another program folder, and took nothing
+};
+struct HandoverResult {
+  HandoverAnswer answer = HandoverAnswer::NoAnswer;
+  QString otherFolder;  // the running copy's program folder, for OtherInstallation
+};
+
+// A later start: hands text to the running copy of its own program folder. Tries for up to
+// wartezeit_ms, since the running copy may be just about to listen. Unless the answer is
+// Taken, the running copy does not act on the text, also when it goes on later.
+HandoverResult handOverToRunningInstance(const QString& text, int wartezeit_ms = 5000);
 
 }  // namespace platform

@@ -21,14 +21,17 @@
 #include <functional>
 #include <optional>
 #include <cstdio>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include "app/programmstart.h"
 #include "app/uebergabe.h"
 #include "fixtures/dateien.h"
+#include "fixtures/kopie_prozess.h"
 #include "fixtures/sperrhalter.h"
 #include "fixtures/start_harness.h"
 #include "mainwindow/form/frmHaupt.h"
+#include "platform/app.h"
 #include "platform/instance.h"
 #include "support/cIniFile.h"
 #include "support/frmError.h"
@@ -82,13 +85,64 @@ class LaufendeKopie : public StartHarness {
     schreibeTabellen({albers, berg});
   }
   void TearDown() override {
+    if (laufende.state() != QProcess::NotRunning) {
+      ::kill(pid_t(laufende.processId()), SIGCONT);
+      laufende.kill();
+      laufende.waitForFinished(5000);
+    }
     setze_uebergaben_zurueck();
     platform::releaseInstanceLock();
     if (hatte_laufzeit)
       qputenv("XDG_RUNTIME_DIR", alte_laufzeit);
     else
       qunsetenv("XDG_RUNTIME_DIR");
+    if (hatte_tmpdir)
+      qputenv("TMPDIR", alter_tmpdir);
+    else
+      qunsetenv("TMPDIR");
     StartHarness::TearDown();
+  }
+
+  // The environment of the program's other processes: the runtime folder of this test, or,
+  // once a test shares the temporary folder, none and that folder.
+  QProcessEnvironment umgebung() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", laufzeit.path());
+    env.insert("XDG_CONFIG_HOME", einstellungen.path() + "/config");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!geteilter_temp.isEmpty()) {
+      env.remove("XDG_RUNTIME_DIR");
+      env.insert("TMPDIR", geteilter_temp);
+    }
+    return env;
+  }
+
+  // From now on without a runtime folder, in a temporary folder that every user may write
+  // to (mode 1777), as a start outside a login session has it.
+  void teile_temp(const QString& ordner) {
+    ::chmod(QFile::encodeName(ordner).constData(), 01777);
+    geteilter_temp = ordner;
+    hatte_tmpdir = qEnvironmentVariableIsSet("TMPDIR");
+    alter_tmpdir = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(ordner));
+  }
+
+  // The real program as the running copy, started by the practice program's button with
+  // this patient file: running once the file is acknowledged.
+  bool starte_laufende_kopie(const QString& patientendatei) {
+    laufende.setProcessEnvironment(umgebung());
+    laufende.setProcessChannelMode(QProcess::MergedChannels);
+    laufende.start(programm, {patientendatei});
+    if (!laufende.waitForStarted(10000)) return false;
+    QElapsedTimer uhr;
+    uhr.start();
+    while (quittung(patientendatei).isEmpty() && laufende.state() == QProcess::Running &&
+           uhr.elapsed() < 20000)
+      laufende.waitForFinished(50);
+    // The acknowledgement comes before the start-up's last steps.
+    laufende.waitForFinished(500);
+    return laufende.state() == QProcess::Running && !quittung(patientendatei).isEmpty();
   }
 
   QString datei(const QString& name, const QByteArray& inhalt) {
@@ -101,11 +155,7 @@ class LaufendeKopie : public StartHarness {
   // copy's events go on meanwhile. Its exit code, -1 when it did not end within 20 seconds.
   int zweiter_start(const QString& patientendatei) {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", laufzeit.path());
-    env.insert("XDG_CONFIG_HOME", einstellungen.path() + "/config");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(umgebung());
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(programm, {'"' + patientendatei + '"'});
     EXPECT_TRUE(p.waitForStarted(10000));
@@ -141,8 +191,12 @@ class LaufendeKopie : public StartHarness {
   QTemporaryDir laufzeit;
   bool hatte_laufzeit = false;
   QByteArray alte_laufzeit;
+  QString geteilter_temp;
+  bool hatte_tmpdir = false;
+  QByteArray alter_tmpdir;
   QString programm;
   QByteArray ausgabe;
+  QProcess laufende;
 };
 
 TEST_F(LaufendeKopie, TheLaterStartHandsThePatientToTheOpenWindowAndEnds) {
@@ -284,44 +338,158 @@ TEST_F(LaufendeKopie, NoCopyAnswersTheUserAndThePracticeProgramAreTold) {
   EXPECT_EQ(tabellen(), vorher);
 }
 
-// The practice program names a file that is not there while a copy runs (started by hand, the
-// real program): this start says once what it was given and ends, without the lock message and
-// without a window; the running copy goes on as it was and takes the next patient.
-TEST_F(LaufendeKopie, AFileThatIsNotThereIsNamedOnceAndTheRunningCopyGoesOn) {
-  QProcess erste;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("XDG_RUNTIME_DIR", laufzeit.path());
-  env.insert("XDG_CONFIG_HOME", einstellungen.path() + "/config");
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  erste.setProcessEnvironment(env);
-  erste.setProcessChannelMode(QProcess::ForwardedChannels);
-  erste.start(programm, {});
-  ASSERT_TRUE(erste.waitForStarted(10000));
-  // It listens from its first step on, before its window is there.
-  ASSERT_TRUE(bis([] { return QFileInfo::exists(platform::instanceSocketPath()); }));
-  const QByteArray vorher = tabellen();
+// The running copy stops answering (stopped, or its window hangs for longer than the later
+// start waits): the later start tells the practice program that the patient was not taken
+// over, and that stays true when the copy goes on.
+TEST_F(LaufendeKopie, ACopyThatGoesOnAfterTheRefusalDoesNotTakeThePatientOver) {
+  const QString erster = datei("erster.ini", patientendatei("100", "Albers", "Anna"));
+  ASSERT_TRUE(starte_laufende_kopie(erster)) << laufende.readAll().toStdString();
+  ASSERT_EQ(quittung(erster), "READY=1 ERRORLEVEL=0");
+  ASSERT_EQ(::kill(pid_t(laufende.processId()), SIGSTOP), 0);
 
-  const QString fehlt = QDir::cleanPath(programmordner() + "/../Neuer Ordner/pb.ini");
-  setze_kommandozeile(QStringList{fehlt});
+  const QString neu = datei("neu.ini", patientendatei("8301", "Angehalten", "Anton"));
+  setze_kommandozeile(QStringList{neu});
   boxen.answer(platform::MsgResult::OK);
   EXPECT_FALSE(Main(0));
+  EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=1");
   ASSERT_EQ(boxen.requests().size(), 1u);
   EXPECT_EQ(boxen.requests()[0].text,
-            QStringLiteral("Die übergebene Patientendatei %1 wurde nicht gefunden, deshalb wird "
-                           "kein Patient übernommen.")
-                .arg(fehlt));
-  EXPECT_TRUE(fhauptform == nullptr || !fhauptform->isVisible());
-  EXPECT_EQ(tabellen(), vorher);
-  EXPECT_EQ(erste.state(), QProcess::Running);
+            QStringLiteral("Das bereits gestartete Programm antwortet nicht, deshalb kann der "
+                           "übergebene Patient Angehalten, Anton (Nr. 8301) nicht übernommen "
+                           "werden."));
 
+  ASSERT_EQ(::kill(pid_t(laufende.processId()), SIGCONT), 0);
+  // The copy goes on and takes the next patient.
+  const QString weiter = datei("weiter.ini", patientendatei("4712", "M\xFCller", "Hans"));
+  EXPECT_EQ(zweiter_start(weiter), 0) << ausgabe.toStdString();
+  EXPECT_TRUE(bis([&] { return !quittung(weiter).isEmpty(); }));
+  EXPECT_EQ(quittung(weiter), "READY=1 ERRORLEVEL=0");
+  warte(1000);
+  EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=1");
+  QStringList nummern;
+  for (const auto& person : lies("person.fct")) nummern << person["PATNR"];
+  EXPECT_EQ(nummern, QStringList({"100", "200", "4712"}));
+}
+
+// Two installations: the practice program's entry names one, while the other is open. The
+// patient does not go into the open installation's tables, and both folders are named.
+TEST_F(LaufendeKopie, AHandOverForAnotherInstallationIsRefusedNamingBothFolders) {
+  const QString erster = datei("erster.ini", patientendatei("100", "Albers", "Anna"));
+  ASSERT_TRUE(starte_laufende_kopie(erster)) << laufende.readAll().toStdString();
+  const QByteArray vorher = tabellen();
+
+  QTemporaryDir andere;
+  const QString andere_installation = andere.path() + "/program";
+  ASSERT_TRUE(QDir().mkpath(andere_installation));
+  platform::setProgramFolder(andere_installation);
+  const QString neu = datei("neu.ini", patientendatei("5502", "Dritter", "Dora"));
+  setze_kommandozeile(QStringList{neu});
+  boxen.answer(platform::MsgResult::OK);
+  EXPECT_FALSE(Main(0));
+  platform::setProgramFolder(programmordner());
+
+  EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=1");
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  EXPECT_EQ(boxen.requests()[0].text,
+            QStringLiteral("Das Programm ist bereits aus dem Programmordner %1 gestartet, die "
+                           "Übergabe gilt aber dem Programmordner %2, deshalb kann der "
+                           "übergebene Patient Dritter, Dora (Nr. 5502) nicht übernommen "
+                           "werden.")
+                .arg(programmordner(), andere_installation));
+  warte(1000);
+  EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=1");
+  EXPECT_EQ(tabellen(), vorher);
+
+  // Its own installation's hand-overs still reach the open copy.
+  const QString eigene = datei("eigene.ini", patientendatei("200", "Berg", "Bernd"));
+  EXPECT_EQ(zweiter_start(eigene), 0) << ausgabe.toStdString();
+  EXPECT_TRUE(bis([&] { return !quittung(eigene).isEmpty(); }));
+  EXPECT_EQ(quittung(eigene), "READY=1 ERRORLEVEL=0");
+}
+
+// Another local user who runs something at the names in a shared temporary folder first.
+class FremderBenutzer : public KopieProzess {
+ public:
+  // art: how many spare names it takes besides the first, or "eingeschleust" (see the
+  // script).
+  FremderBenutzer(const QString& ordner, const QString& art)
+      : KopieProzess(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(TRELVANO_SOURCE_DIR "/tests/fixtures/fremder_benutzer.py"),
+                      ordner, QString::number(::getuid()), art}),
+        stand(zeile()) {}
+  // "<connections> <bytes>" that reached the other user so far.
+  QByteArray bericht() { return befehl(QStringLiteral("bericht")); }
+  const QByteArray stand;
+};
+
+// Started outside a login session (no runtime folder): another user's listener and locked
+// file wait at the names in the shared temporary folder. The program starts all the same, a
+// patient handed over reaches its window, and the other user receives nothing.
+TEST_F(LaufendeKopie, AnotherUserAtTheNamesInTheSharedTempFolderGetsNothing) {
+  QTemporaryDir geteilt;
+  teile_temp(geteilt.path());
+  FremderBenutzer fremd(geteilt.path(), QStringLiteral("2"));
+  if (fremd.stand == "keine-uid") GTEST_SKIP() << "this test cannot run as another user";
+  ASSERT_EQ(fremd.stand, "bereit");
+
+  ASSERT_TRUE(Main(0));
   const QString neu = datei("neu.ini", patientendatei("4712", "M\xFCller", "Hans"));
   EXPECT_EQ(zweiter_start(neu), 0) << ausgabe.toStdString();
   EXPECT_TRUE(bis([&] { return !quittung(neu).isEmpty(); }));
   EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=0");
-  EXPECT_TRUE(bis([&] { return lies("person.fct").size() == 3u; }));
-  EXPECT_EQ(erste.state(), QProcess::Running);
-  erste.kill();
-  erste.waitForFinished(5000);
+  EXPECT_EQ(boxtext(), QStringLiteral("Müller, Hans"));
+  EXPECT_EQ(lies("person.fct").size(), 3u);
+  EXPECT_EQ(fremd.bericht(), "0 0");
+  EXPECT_TRUE(boxen.requests().empty());
+
+  // The files lie in a folder that only this user can enter.
+  struct stat st {};
+  const QString ordner = QFileInfo(platform::instanceLockPath()).absolutePath();
+  ASSERT_EQ(::lstat(QFile::encodeName(ordner).constData(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_uid, ::getuid());
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// Another user took every name the program could use: it says why it takes no patients
+// while it runs, and starts all the same.
+TEST_F(LaufendeKopie, EveryNameTakenByAnotherUserTheUserIsToldWhy) {
+  QTemporaryDir geteilt;
+  teile_temp(geteilt.path());
+  FremderBenutzer fremd(geteilt.path(), QStringLiteral("9"));
+  if (fremd.stand == "keine-uid") GTEST_SKIP() << "this test cannot run as another user";
+  ASSERT_EQ(fremd.stand, "bereit");
+
+  boxen.answer(platform::MsgResult::OK);
+  ASSERT_TRUE(Main(0));
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  EXPECT_EQ(boxen.requests()[0].text,
+            QStringLiteral("Im Ordner %1 gehören die Namen trelvano-%2 bis trelvano-%2-9 "
+                           "anderen Benutzern oder lassen sich nicht anlegen, deshalb kann "
+                           "dieses Programm keine Patienten übernehmen, die ihm ein "
+                           "Praxisprogramm übergibt, während es schon läuft.")
+                .arg(geteilt.path())
+                .arg(::getuid()));
+  EXPECT_TRUE(fhauptform->isVisible());
+  EXPECT_EQ(boxtext(), "Albers, Anna");
+  EXPECT_EQ(fremd.bericht(), "0 0");
+}
+
+// Whatever sits at the socket's name: a process of another user there learns nothing of the
+// patient, and the practice program is told at once.
+TEST_F(LaufendeKopie, AListenerOfAnotherUserAtTheSocketGetsNoPatientFile) {
+  FremderBenutzer fremd(laufzeit.path(), QStringLiteral("eingeschleust"));
+  if (fremd.stand == "keine-uid") GTEST_SKIP() << "this test cannot run as another user";
+  ASSERT_EQ(fremd.stand, "bereit");
+  const QString neu = datei("neu.ini", patientendatei("4712", "M\xFCller", "Hans"));
+  setze_kommandozeile(QStringList{neu});
+  boxen.answer(platform::MsgResult::OK);
+
+  EXPECT_FALSE(Main(0));
+  EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=1");
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  EXPECT_TRUE(boxen.requests()[0].text.contains(QStringLiteral("Müller, Hans (Nr. 4712)")));
+  EXPECT_EQ(fremd.bericht(), "1 0");
 }
 
 }  // namespace
@@ -489,4 +657,44 @@ TEST_F(LaufendeKopie, AStartUpThatEndsOnItsOwnAcknowledgesThePatientHandedOverMe
   EXPECT_EQ(boxen.requests()[1].text,
             QStringLiteral("Das Programm wird beendet, deshalb kann der übergebene Patient "
                            "Müller, Hans (Nr. 4712) nicht übernommen werden."));
+}
+
+// The practice program names a file that is not there while a copy runs (started by hand, the
+// real program): this start says once what it was given and ends, without the lock message and
+// without a window; the running copy goes on as it was and takes the next patient.
+TEST_F(LaufendeKopie, AFileThatIsNotThereIsNamedOnceAndTheRunningCopyGoesOn) {
+  QProcess erste;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_RUNTIME_DIR", laufzeit.path());
+  env.insert("XDG_CONFIG_HOME", einstellungen.path() + "/config");
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  erste.setProcessEnvironment(env);
+  erste.setProcessChannelMode(QProcess::ForwardedChannels);
+  erste.start(programm, {});
+  ASSERT_TRUE(erste.waitForStarted(10000));
+  // It listens from its first step on, before its window is there.
+  ASSERT_TRUE(bis([] { return QFileInfo::exists(platform::instanceSocketPath()); }));
+  const QByteArray vorher = tabellen();
+
+  const QString fehlt = QDir::cleanPath(programmordner() + "/../Neuer Ordner/pb.ini");
+  setze_kommandozeile(QStringList{fehlt});
+  boxen.answer(platform::MsgResult::OK);
+  EXPECT_FALSE(Main(0));
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  EXPECT_EQ(boxen.requests()[0].text,
+            QStringLiteral("Die übergebene Patientendatei %1 wurde nicht gefunden, deshalb wird "
+                           "kein Patient übernommen.")
+                .arg(fehlt));
+  EXPECT_TRUE(fhauptform == nullptr || !fhauptform->isVisible());
+  EXPECT_EQ(tabellen(), vorher);
+  EXPECT_EQ(erste.state(), QProcess::Running);
+
+  const QString neu = datei("neu.ini", patientendatei("4712", "M\xFCller", "Hans"));
+  EXPECT_EQ(zweiter_start(neu), 0) << ausgabe.toStdString();
+  EXPECT_TRUE(bis([&] { return !quittung(neu).isEmpty(); }));
+  EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=0");
+  EXPECT_TRUE(bis([&] { return lies("person.fct").size() == 3u; }));
+  EXPECT_EQ(erste.state(), QProcess::Running);
+  erste.kill();
+  erste.waitForFinished(5000);
 }
