@@ -134,7 +134,17 @@ bool DB_Interface::db_neuer_satz(int32_t nummer) { return db_neuer_satz(nummer, 
 
 bool DB_Interface::db_neuer_satz(int32_t nummer, bool leere_nehmen) {
   if (!darf_schreiben()) return false;
-  for (const QString& name : {P, C1, C2}) neuer_satz_in(name, nummer, leere_nehmen);
+  // A set is whole in all three tables or in none: an append the disk refuses takes back
+  // those already made, so that no PERSON record stands without its findings records.
+  std::vector<std::pair<dbases*, dbases::Ende>> enden;
+  for (const QString& name : {P, C1, C2})
+    enden.emplace_back(tabelle(name), tabelle(name)->merke_ende());
+  try {
+    for (const QString& name : {P, C1, C2}) neuer_satz_in(name, nummer, leere_nehmen);
+  } catch (...) {
+    for (auto& [d, ende] : enden) d->setze_ende_zurueck(ende);
+    throw;
+  }
   bool ok = true;
   for (const QString& name : {P, C1, C2})
     ok = schreibe_datum_intern(name, kDatnummer, QString::number(nummer)) && ok;

@@ -362,20 +362,43 @@ void dbases::haenge_an(const QByteArray& satz) {
   anhaengen(&satz);
 }
 
+dbases::Ende dbases::merke_ende() {
+  if (fd_ < 0) throw platform::RuntimeError(52);
+  Ende ende;
+  ende.anzahl = lies_satzanzahl();
+  ende.groesse = dateigroesse(fd_, pfad_);
+  const int64_t position = satzposition(ende.anzahl + 1);
+  if (ende.groesse > position) {
+    ende.rest.resize(qsizetype(std::min<int64_t>(ende.groesse - position, satzlaenge_)));
+    ende.rest.resize(lies_an(fd_, position, ende.rest.data(), ende.rest.size(), pfad_));
+  }
+  return ende;
+}
+
+void dbases::setze_ende_zurueck(const Ende& ende) {
+  verwirf_block();
+  if (fd_ < 0) return;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || int64_t(st.st_size) > ende.groesse)
+    (void)::ftruncate(fd_, off_t(ende.groesse));
+  try {
+    if (!ende.rest.isEmpty())
+      schreibe_an(fd_, satzposition(ende.anzahl + 1), ende.rest.constData(), ende.rest.size(),
+                  pfad_);
+    UpdateNoRecords(ende.anzahl);
+  } catch (...) {
+  }
+  anzahl_ = ende.anzahl;
+}
+
 void dbases::anhaengen(const QByteArray* inhalt) {
   if (fd_ < 0) throw platform::RuntimeError(52);
   // Another copy may have appended since the count was read; never write over its record.
-  const int32_t n = lies_satzanzahl();
+  // What the new record overwrites is kept, so that a refused write (a full disk) can be
+  // undone: half a record would be listed as a record by other programs.
+  const Ende ende = merke_ende();
+  const int32_t n = ende.anzahl;
   if (n == std::numeric_limits<int32_t>::max()) throw platform::RuntimeError(6);
-  // What the new record overwrites (the end-of-file mark, if any), so that a refused write
-  // (a full disk) can be undone: half a record would be listed as a record by other programs.
-  const int64_t alte_groesse = dateigroesse(fd_, pfad_);
-  const int64_t position = satzposition(n + 1);
-  QByteArray alter_rest;
-  if (alte_groesse > position) {
-    alter_rest.resize(qsizetype(std::min<int64_t>(alte_groesse - position, satzlaenge_)));
-    alter_rest.resize(lies_an(fd_, position, alter_rest.data(), alter_rest.size(), pfad_));
-  }
   const QByteArray alter_puffer = puffer_;
   const int32_t alter_satz = aktuell_;
   if (inhalt)
@@ -389,23 +412,7 @@ void dbases::anhaengen(const QByteArray* inhalt) {
     UpdateNoRecords(anzahl_);
   } catch (...) {
     // Back to the old length and bytes first; the error is reported afterwards.
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || int64_t(st.st_size) > alte_groesse)
-      (void)::ftruncate(fd_, off_t(alte_groesse));
-    if (!alter_rest.isEmpty()) {
-      try {
-        schreibe_an(fd_, position, alter_rest.constData(), alter_rest.size(), pfad_);
-      } catch (...) {
-      }
-    }
-    if (anzahl_ != n) {
-      try {
-        anzahl_ = n;
-        UpdateNoRecords(n);
-      } catch (...) {
-      }
-    }
-    anzahl_ = n;
+    setze_ende_zurueck(ende);
     aktuell_ = alter_satz;
     puffer_ = alter_puffer;
     throw;

@@ -72,6 +72,17 @@ class dbases {
   // either no record or a whole one.
   void haenge_an(const QByteArray& satz);
 
+  // The table's end as it is now (count, length, the bytes an append would overwrite), so
+  // that appends a full disk refused can be taken back, alone or as part of a record set.
+  struct Ende {
+    int32_t anzahl = 0;
+    int64_t groesse = 0;
+    QByteArray rest;
+  };
+  Ende merke_ende();
+  // Back to that end: length, bytes and header count; raises nothing.
+  void setze_ende_zurueck(const Ende& ende);
+
   // No current record: record 0 with a blank buffer, which UpDate refuses. For a record set
   // that this table lacks and this copy may not add.
   void kein_satz();

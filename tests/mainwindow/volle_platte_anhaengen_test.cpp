@@ -66,14 +66,17 @@ class VollePlatte : public Basis {
   bool gemountet_ = false;
 };
 
-// 19 sets: person.fct ends 88 bytes before a 4 KiB page, so the 20th record crosses it.
-std::vector<Satz> neunzehn() {
+// n sets, the first with items 2 and 4 ticked.
+std::vector<Satz> saetze(int n) {
   std::vector<Satz> saetze;
-  for (int i = 1; i <= 19; ++i)
+  for (int i = 1; i <= n; ++i)
     saetze.push_back(satz(QString::number(i), QStringLiteral("Name%1").arg(i, 2, 10, QLatin1Char('0'))));
   saetze[0].befund = befund({1, 3});
   return saetze;
 }
+
+// 19 sets: person.fct ends 88 bytes before a 4 KiB page, so the 20th record crosses it.
+std::vector<Satz> neunzehn() { return saetze(19); }
 
 class VollePlatteAnhaengen : public VollePlatte<GuiHarness> {
  protected:
@@ -134,6 +137,45 @@ TEST_F(VollePlatteAnhaengen, RefusedNewSetLeavesNoPartialRecord) {
   EXPECT_EQ(lies("cmddat1.fct").size(), 20u);
   EXPECT_EQ(lies("cmddat2.fct").size(), 20u);
   EXPECT_EQ(f->cbopatienten->currentText(), "Meier, Erika");
+}
+
+// 104 sets: the new records fit into the last pages of person.fct and cmddat1.fct, but not
+// into cmddat2.fct's. The two appends already made are taken back with the refused one.
+TEST_F(VollePlatteAnhaengen, ASetIsWholeInAllThreeTablesOrInNone) {
+  schreibeTabellen(saetze(104));
+  ASSERT_EQ(bytes("person.fct").size(), 20074);
+  ASSERT_EQ(bytes("cmddat1.fct").size(), 2282);
+  ASSERT_EQ(bytes("cmddat2.fct").size(), 4090);
+  frmHaupt* f = zeigeStartfenster(true);
+  const QString box = f->cbopatienten->currentText();
+  const QString stand = satzstand();
+  const QByteArray person = bytes("person.fct"), c1 = bytes("cmddat1.fct"),
+                   c2 = bytes("cmddat2.fct");
+
+  ASSERT_NO_FATAL_FAILURE(fuelle());
+  QString meldung;
+  legeAn(f, "Erika", "Meier", [&](QDialog& d) {
+    auto* e = qobject_cast<frmError*>(&d);
+    ASSERT_NE(e, nullptr) << d.windowTitle().toStdString();
+    meldung = e->txtMsg->toPlainText();
+    e->cmdOK->click();
+  });
+
+  EXPECT_EQ(meldung, QStringLiteral("Datenträger voll: ") + datenordner() + "cmddat2.fct");
+  EXPECT_EQ(bytes("person.fct"), person);
+  EXPECT_EQ(bytes("cmddat1.fct"), c1);
+  EXPECT_EQ(bytes("cmddat2.fct"), c2);
+  for (const char* t : {"person.fct", "cmddat1.fct", "cmddat2.fct"}) ganzeSaetze(t, 104);
+  EXPECT_EQ(f->cbopatienten->currentText(), box);
+  EXPECT_EQ(satzstand(), stand);
+
+  ASSERT_TRUE(QFile::remove(datenordner() + QStringLiteral("fueller")));
+  legeAn(f, "Erika", "Meier");
+  const auto p = lies("person.fct");
+  ASSERT_EQ(p.size(), 105u);
+  EXPECT_EQ(p[104]["DATNUMMER"], "105");
+  EXPECT_EQ(lies("cmddat1.fct").size(), 105u);
+  EXPECT_EQ(lies("cmddat2.fct").size(), 105u);
 }
 
 // The same for a patient a practice program hands over at the start.
