@@ -3,9 +3,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextDocument>
 #include <QTimer>
-#include <sys/stat.h>
-
 #include <cmath>
 #include <limits>
 #include <new>
@@ -15,6 +14,7 @@
 #include "datastore/semaphore.h"
 #include "platform/app.h"
 #include "platform/messagebox.h"
+#include "platform/rtf_reader.h"
 #include "platform/runtime_error.h"
 #include "support/ShowErrMsg.h"
 
@@ -141,15 +141,19 @@ bool DB_Interface::darf_schreiben() {
 
 namespace {
 
-// Device, inode, size and change times of a file; empty when it is missing.
-QByteArray dateikennung(const QString& pfad) {
-  struct stat st {};
-  if (::stat(QFile::encodeName(pfad).constData(), &st) != 0) return QByteArray();
-  const int64_t werte[] = {int64_t(st.st_dev),        int64_t(st.st_ino),
-                           int64_t(st.st_size),       int64_t(st.st_mtim.tv_sec),
-                           int64_t(st.st_mtim.tv_nsec), int64_t(st.st_ctim.tv_sec),
-                           int64_t(st.st_ctim.tv_nsec)};
-  return QByteArray(reinterpret_cast<const char*>(werte), sizeof werte);
+// A file's bytes; nothing when it is missing or cannot be read.
+std::optional<QByteArray> dateiinhalt(const QString& pfad) {
+  QFile f(pfad);
+  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+  return f.readAll();
+}
+
+// The text a notes file shows; a missing file shows none.
+QString notiztext(const std::optional<QByteArray>& inhalt) {
+  if (!inhalt) return QString();
+  QTextDocument doc;
+  platform::readRtf(*inhalt, &doc);
+  return doc.toPlainText();
 }
 
 }  // namespace
@@ -168,8 +172,7 @@ void DB_Interface::merke_dateistand(const QString& pfad) {
     dateistand_.reset();
     return;
   }
-  const QByteArray kennung = dateikennung(pfad);
-  dateistand_ = Dateistand{pfad, !kennung.isEmpty(), kennung};
+  dateistand_ = Dateistand{pfad, dateiinhalt(pfad)};
 }
 
 bool DB_Interface::stand_geaendert() {
@@ -189,8 +192,11 @@ bool DB_Interface::stand_geaendert() {
     }
   }
   if (dateistand_) {
-    const QByteArray jetzt = dateikennung(dateistand_->pfad);
-    if (jetzt != dateistand_->kennung) return true;
+    // Another copy's write-back saves the notes it shows: the same text in a new file (or
+    // an empty one where there was none) is no change.
+    const std::optional<QByteArray> jetzt = dateiinhalt(dateistand_->pfad);
+    if (jetzt != dateistand_->inhalt && notiztext(jetzt) != notiztext(dateistand_->inhalt))
+      return true;
   }
   return false;
 }

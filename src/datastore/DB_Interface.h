@@ -64,10 +64,10 @@ class DB_Interface {
   // record remembers what it wrote.
   void merke_stand(const QString& tabelle);
   // The same for a file beside the tables that the window shows (the notes file): its
-  // identity, size and times, or that it is missing. An empty path forgets it.
+  // content, or that it is missing. An empty path forgets it.
   void merke_dateistand(const QString& pfad);
   // Whether the tables or that file differ now from what was remembered: a remembered record
-  // whose bytes on disk differ or that is gone, or the file changed, replaced, made or removed.
+  // whose bytes on disk differ or that is gone, or the file's text changed.
   bool stand_geaendert();
   // Why no write reaches the tables although the lock would allow it: a table file that is
   // no longer a table (a folder or a damaged file at its path), naming the file. Empty
@@ -154,8 +154,7 @@ class DB_Interface {
   std::array<Satzstand, 3> stand_;  // PERSON, CMDDAT1, CMDDAT2
   struct Dateistand {
     QString pfad;
-    bool vorhanden = false;
-    QByteArray kennung;  // device, inode, size and times
+    std::optional<QByteArray> inhalt;  // nothing: missing
   };
   std::optional<Dateistand> dateistand_;
 };

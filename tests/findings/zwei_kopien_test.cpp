@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -31,6 +32,7 @@
 #include "mainwindow/frmSplash.h"
 #include "platform/drives.h"
 #include "platform/richtextbox.h"
+#include "platform/rtf_writer.h"
 #include "support/frmError.h"
 
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
@@ -503,7 +505,7 @@ INSTANTIATE_TEST_SUITE_P(
 // window shows B's change and the user is told once.
 struct Ende {
   const char* name;
-  enum Art { OhneAenderung, AndererPatient, DieserPatient } art;
+  enum Art { OhneAenderung, AndererPatient, DieserPatient, DieseNotizen } art;
 };
 void PrintTo(const Ende& e, std::ostream* os) { *os << e.name; }
 
@@ -535,8 +537,29 @@ TEST_P(ErsteKopieEndet, TheFirstTickIsRefusedOnlyWhenTheSetOnScreenChanged) {
   f.mstmenu->setCurrentIndex(1);
   warte();
 
+  // The notes file as the other copy's write-back saves it: a new file put in place.
+  const auto schreibe_notizen = [&](const QString& text) {
+    QTextDocument doc(text);
+    QFile neu(notizdatei() + ".neu");
+    ASSERT_TRUE(neu.open(QIODevice::WriteOnly));
+    neu.write(platform::writeRtf(doc));
+    neu.close();
+    QFile::remove(notizdatei());
+    ASSERT_TRUE(QFile::rename(neu.fileName(), notizdatei()));
+  };
   switch (fall.art) {
     case Ende::OhneAenderung:
+      // Its end writes back what it shows, unchanged: the same records and its empty notes.
+      for (const char* t : {"person.fct", "cmddat1.fct", "cmddat2.fct"}) {
+        const QByteArray b = bytes(QString::fromLatin1(t));
+        QFile datei(datenordner() + QString::fromLatin1(t));
+        ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+        datei.write(b);
+      }
+      schreibe_notizen(QString());
+      break;
+    case Ende::DieseNotizen:
+      schreibe_notizen(QStringLiteral("Befund von B"));
       break;
     case Ende::AndererPatient:
       ASSERT_EQ(b->befehl("schreibe PERSON ORT Hamburg 2"), "1");
@@ -552,12 +575,16 @@ TEST_P(ErsteKopieEndet, TheFirstTickIsRefusedOnlyWhenTheSetOnScreenChanged) {
   warte();
 
   EXPECT_EQ(gemeldet(boxen_nach_start, kGesperrt), 0);
-  if (fall.art == Ende::DieserPatient) {
+  if (fall.art == Ende::DieserPatient || fall.art == Ende::DieseNotizen) {
     EXPECT_EQ(cmddat2("T1351"), "N") << "not stored";
     EXPECT_EQ(gemeldet(boxen_nach_start, kNeuEingelesen), 1);
-    EXPECT_EQ(f.txt_ort->text().toStdString(), "Berlin");
     EXPECT_FALSE(f.chkmnu[5]->isChecked());
-    EXPECT_EQ(person("ORT"), "Berlin");
+    if (fall.art == Ende::DieserPatient) {
+      EXPECT_EQ(f.txt_ort->text().toStdString(), "Berlin");
+      EXPECT_EQ(person("ORT"), "Berlin");
+    } else {
+      EXPECT_EQ(f.txtnotizen->text().trimmed().toStdString(), "Befund von B");
+    }
   } else {
     EXPECT_EQ(cmddat2("T1351"), "J") << "stored";
     EXPECT_EQ(cmddat2("T1352"), "N");
@@ -575,7 +602,8 @@ INSTANTIATE_TEST_SUITE_P(
     Sperre, ErsteKopieEndet,
     ::testing::Values(Ende{"OhneAenderung", Ende::OhneAenderung},
                       Ende{"AndererPatientGeaendert", Ende::AndererPatient},
-                      Ende{"DieserPatientGeaendert", Ende::DieserPatient}),
+                      Ende{"DieserPatientGeaendert", Ende::DieserPatient},
+                      Ende{"SeineNotizenGeaendert", Ende::DieseNotizen}),
     [](const ::testing::TestParamInfo<Ende>& i) { return std::string(i.param.name); });
 
 // While another copy holds the lock, the tables are restored in place from a backup that
