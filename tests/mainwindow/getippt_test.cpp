@@ -103,35 +103,60 @@ TEST_F(GetipptTest, ATypedYearIsStoredWithFourDigitsOrNotAtAll) {
   }
 }
 
-TEST_F(GetipptTest, TheNewPatientDialogAsksAgainForAYearWithoutCentury) {
-  schreibeTabellen({herr("1", "Muster")});
-  starte();
-  boxen.answer(platform::MsgResult::OK);
-  dialoge.then([&](QDialog& d) {
-    auto* np = qobject_cast<frmneuerPatient*>(&d);
-    ASSERT_NE(np, nullptr);
-    ersetze(np->txt_npvorname, "Eva");
-    ersetze(np->txt_npnachname, "Neu");
-    ersetze(np->cbo_geb_jahr, "198");
-    ersetze(np->cbo_unt_jahr, "20");
-    np->cmdNPOK_Click();
-    // Still open, the year to be typed anew; no set made yet.
-    EXPECT_TRUE(np->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), np->cbo_geb_jahr);
-    EXPECT_EQ(np->cbo_geb_jahr->lineEdit()->selectedText(), "198");
-    EXPECT_EQ(lies("person.fct").size(), 1u);
-    tippe("1985");
-    np->cmdNPOK_Click();
-  });
-  klick(f->cmd_neuer_patient);
-  warte();
-  ASSERT_EQ(boxen.requests().size(), 1u);
-  EXPECT_TRUE(boxen.requests()[0].text.startsWith("\"198\" ist kein vollständiges Jahr"));
-  const auto person = lies("person.fct");
-  ASSERT_EQ(person.size(), 2u);
-  EXPECT_EQ(person[1]["NACHNAME"], "Neu");
-  EXPECT_EQ(person[1]["GEBDATUM"], "01011985");
-  EXPECT_EQ(person[1]["UNTDATUM"], "01012020");
+// The new-patient dialog keeps itself open for a birth date it cannot take, with the box to
+// correct selected, and makes the set once it is corrected.
+TEST_F(GetipptTest, TheNewPatientDialogStaysOpenForADateItCannotTake) {
+  struct Fall {
+    const char* name;
+    const char *tag, *monat, *jahr;  // nullptr: left as the dialog shows it
+    QComboBox* frmneuerPatient::*falsch;
+    const char* korrektur;
+    QString meldung_beginnt;
+    const char* gebdatum;
+  };
+  const Fall faelle[] = {
+      {"a year without century", nullptr, nullptr, "198", &frmneuerPatient::cbo_geb_jahr, "1985",
+       "\"198\" ist kein vollständiges Jahr", "01011985"},
+      {"a day the month lacks", "31", "02", "1959", &frmneuerPatient::cbo_geb_tag, "28",
+       "\"31.02.1959\" ist kein gültiges Datum.\r\nBitte prüfen Sie Tag und Monat.", "28021959"},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    const size_t vorher = boxen.requests().size();
+    schreibeTabellen({herr("1", "Muster")});
+    starte();
+    boxen.answer(platform::MsgResult::OK);
+    dialoge.then([&](QDialog& d) {
+      auto* np = qobject_cast<frmneuerPatient*>(&d);
+      ASSERT_NE(np, nullptr);
+      ersetze(np->txt_npvorname, "Eva");
+      ersetze(np->txt_npnachname, "Neu");
+      if (fall.tag) ersetze(np->cbo_geb_tag, fall.tag);
+      if (fall.monat) ersetze(np->cbo_geb_monat, fall.monat);
+      ersetze(np->cbo_geb_jahr, fall.jahr);
+      ersetze(np->cbo_unt_jahr, "20");
+      np->cmdNPOK_Click();
+      // Still open, the box to be typed anew; no set made yet.
+      QComboBox* falsch = np->*fall.falsch;
+      EXPECT_TRUE(np->isVisible());
+      EXPECT_EQ(QApplication::focusWidget(), falsch);
+      EXPECT_EQ(falsch->lineEdit()->selectedText(), falsch->currentText());
+      EXPECT_EQ(lies("person.fct").size(), 1u);
+      tippe(fall.korrektur);
+      np->cmdNPOK_Click();
+    });
+    klick(f->cmd_neuer_patient);
+    warte();
+    ASSERT_EQ(boxen.requests().size(), vorher + 1);
+    EXPECT_TRUE(boxen.requests()[vorher].text.startsWith(fall.meldung_beginnt))
+        << boxen.requests()[vorher].text.toStdString();
+    const auto person = lies("person.fct");
+    ASSERT_EQ(person.size(), 2u);
+    EXPECT_EQ(person[1]["NACHNAME"], "Neu");
+    EXPECT_EQ(person[1]["GEBDATUM"], fall.gebdatum);
+    EXPECT_EQ(person[1]["UNTDATUM"], "01012020");
+    beende();
+  }
 }
 
 // A new installation's tables: one blank set, its fields shown as one blank each.
@@ -245,38 +270,6 @@ TEST_F(GetipptTest, ADayOrMonthTheCalendarLacksIsNotStored) {
     }
     beende();
   }
-}
-
-TEST_F(GetipptTest, TheNewPatientDialogStaysOpenForADayTheMonthLacks) {
-  schreibeTabellen({herr("1", "Muster")});
-  starte();
-  boxen.answer(platform::MsgResult::OK);
-  dialoge.then([&](QDialog& d) {
-    auto* np = qobject_cast<frmneuerPatient*>(&d);
-    ASSERT_NE(np, nullptr);
-    ersetze(np->txt_npvorname, "Eva");
-    ersetze(np->txt_npnachname, "Neu");
-    ersetze(np->cbo_geb_tag, "31");
-    ersetze(np->cbo_geb_monat, "02");
-    ersetze(np->cbo_geb_jahr, "1959");
-    np->cmdNPOK_Click();
-    // Still open, the day to be typed anew; no set made yet.
-    EXPECT_TRUE(np->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), np->cbo_geb_tag);
-    EXPECT_EQ(np->cbo_geb_tag->lineEdit()->selectedText(), "31");
-    EXPECT_EQ(lies("person.fct").size(), 1u);
-    tippe("28");
-    np->cmdNPOK_Click();
-  });
-  klick(f->cmd_neuer_patient);
-  warte();
-  ASSERT_EQ(boxen.requests().size(), 1u);
-  EXPECT_EQ(boxen.requests()[0].text,
-            "\"31.02.1959\" ist kein gültiges Datum.\r\nBitte prüfen Sie Tag und Monat.");
-  const auto person = lies("person.fct");
-  ASSERT_EQ(person.size(), 2u);
-  EXPECT_EQ(person[1]["NACHNAME"], "Neu");
-  EXPECT_EQ(person[1]["GEBDATUM"], "28021959");
 }
 
 // Pasted with Ctrl+V: line breaks, tabs and other control characters are blanks in the table,
