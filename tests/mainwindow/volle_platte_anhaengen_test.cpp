@@ -93,6 +93,18 @@ class VollePlatteAnhaengen : public VollePlatte<GuiHarness> {
     klick(f->cmd_neuer_patient);
     warte();
   }
+  // A new patient that the error dialog refuses: its message (and details).
+  QString legeAnMitFehler(frmHaupt* f, QString* details = nullptr) {
+    QString meldung;
+    legeAn(f, "Erika", "Meier", [&](QDialog& d) {
+      auto* e = qobject_cast<frmError*>(&d);
+      ASSERT_NE(e, nullptr) << d.windowTitle().toStdString();
+      meldung = e->txtMsg->toPlainText();
+      if (details) *details = e->Details();
+      e->cmdOK->click();
+    });
+    return meldung;
+  }
 };
 
 TEST_F(VollePlatteAnhaengen, RefusedNewSetLeavesNoPartialRecord) {
@@ -105,14 +117,8 @@ TEST_F(VollePlatteAnhaengen, RefusedNewSetLeavesNoPartialRecord) {
                    c2 = bytes("cmddat2.fct");
 
   ASSERT_NO_FATAL_FAILURE(fuelle());
-  QString meldung, details;
-  legeAn(f, "Erika", "Meier", [&](QDialog& d) {
-    auto* e = qobject_cast<frmError*>(&d);
-    ASSERT_NE(e, nullptr) << d.windowTitle().toStdString();
-    meldung = e->txtMsg->toPlainText();
-    details = e->Details();
-    e->cmdOK->click();
-  });
+  QString details;
+  const QString meldung = legeAnMitFehler(f, &details);
 
   EXPECT_TRUE(meldung.startsWith(QStringLiteral("Datenträger voll"))) << meldung.toStdString();
   EXPECT_TRUE(meldung.contains(datenordner() + QStringLiteral("person.fct")))
@@ -153,15 +159,8 @@ TEST_F(VollePlatteAnhaengen, ASetIsWholeInAllThreeTablesOrInNone) {
                    c2 = bytes("cmddat2.fct");
 
   ASSERT_NO_FATAL_FAILURE(fuelle());
-  QString meldung;
-  legeAn(f, "Erika", "Meier", [&](QDialog& d) {
-    auto* e = qobject_cast<frmError*>(&d);
-    ASSERT_NE(e, nullptr) << d.windowTitle().toStdString();
-    meldung = e->txtMsg->toPlainText();
-    e->cmdOK->click();
-  });
-
-  EXPECT_EQ(meldung, QStringLiteral("Datenträger voll: ") + datenordner() + "cmddat2.fct");
+  EXPECT_EQ(legeAnMitFehler(f),
+            QStringLiteral("Datenträger voll: ") + datenordner() + "cmddat2.fct");
   EXPECT_EQ(bytes("person.fct"), person);
   EXPECT_EQ(bytes("cmddat1.fct"), c1);
   EXPECT_EQ(bytes("cmddat2.fct"), c2);
