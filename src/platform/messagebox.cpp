@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <utility>
 #include <vector>
 
 #include "platform/app.h"
@@ -64,13 +65,27 @@ class QtMessageBoxService : public MessageBoxService {
 
 QtMessageBoxService qtService;
 MessageBoxService* current = &qtService;
+int heldBackDepth = 0;
+std::vector<MsgRequest> heldBack;
 }  // namespace
+
+InfoBoxesHeldBack::InfoBoxesHeldBack() { ++heldBackDepth; }
+
+InfoBoxesHeldBack::~InfoBoxesHeldBack() {
+  if (--heldBackDepth > 0) return;
+  const std::vector<MsgRequest> boxes = std::exchange(heldBack, {});
+  for (const MsgRequest& r : boxes) current->show(r);
+}
 
 void setMessageBoxService(MessageBoxService* service) { current = service ? service : &qtService; }
 
 MsgResult msgBox(const QString& text, MsgButtons buttons, MsgIcon icon, const QString& title,
                  int defaultButton) {
   MsgRequest r{text, buttons, icon, title.isNull() ? appTitle() : title, defaultButton};
+  if (heldBackDepth > 0 && buttons == MsgButtons::OK) {
+    heldBack.push_back(std::move(r));
+    return MsgResult::OK;
+  }
   return current->show(r);
 }
 

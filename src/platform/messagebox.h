@@ -25,6 +25,16 @@ class MessageBoxService {
 
 void setMessageBoxService(MessageBoxService* service);  // nullptr: the Qt implementation
 
+// While one lives, boxes with OK alone (they only inform) are held back and shown in order
+// when the outermost one ends, so that what must come first, a hand-over's acknowledgement,
+// does not wait for the user's click. Boxes that ask are shown at once.
+class InfoBoxesHeldBack {
+ public:
+  InfoBoxesHeldBack();
+  ~InfoBoxesHeldBack();
+  InfoBoxesHeldBack(const InfoBoxesHeldBack&) = delete;
+  InfoBoxesHeldBack& operator=(const InfoBoxesHeldBack&) = delete;
+};
 MsgResult msgBox(const QString& text, MsgButtons buttons = MsgButtons::OK,
                  MsgIcon icon = MsgIcon::None, const QString& title = QString(),
                  int defaultButton = 1);

@@ -315,15 +315,19 @@ bool lies_vdds_patientendatei(const QString& datei) {
   // The practice program waits for the acknowledgement whatever becomes of the patient; it
   // says whether the patient was taken over. It comes before any message: the practice
   // program must not wait for the user's click.
+  // Boxes the takeover raises on its way (no set could be numbered, say) wait for it too.
   bool uebernommen = false;
   QString meldung;
-  try {
-    uebernommen = uebernimm_patient(u, meldung);
-  } catch (...) {
-    quittiere_vdds(datei, false);
-    throw;
+  {
+    platform::InfoBoxesHeldBack danach;
+    try {
+      uebernommen = uebernimm_patient(u, meldung);
+    } catch (...) {
+      quittiere_vdds(datei, false);
+      throw;
+    }
+    quittiere_vdds(datei, uebernommen);
   }
-  quittiere_vdds(datei, uebernommen);
   if (!meldung.isEmpty()) melde_nicht_uebernommen(meldung);
   return uebernommen;
 }

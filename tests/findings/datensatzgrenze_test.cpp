@@ -76,7 +76,17 @@ TEST_F(Datensatzgrenze, FailedCreationKeepsTheWindowOnTheSetBefore) {
   setze_kommandozeile(QStringList{datei});
   boxen.answer(platform::MsgResult::OK);
   boxen.answer(platform::MsgResult::OK);
+  // Both boxes come after the acknowledgement: the practice program does not wait for a click.
+  QStringList beim_zeigen;
+  boxen.onShow([&](const platform::MsgRequest&) {
+    QFile f(datei);
+    beim_zeigen << (f.open(QIODevice::ReadOnly) && f.readAll().endsWith("ERRORLEVEL=1\r\nREADY=1\r\n")
+                        ? "quittiert"
+                        : "offen");
+  });
   ASSERT_TRUE(Main(0));
+  boxen.onShow({});
+  EXPECT_EQ(beim_zeigen, QStringList({"quittiert", "quittiert"}));
   {
     SCOPED_TRACE("VDDS");
     // Why no set could be made, then which patient the practice program handed over in vain.
