@@ -254,10 +254,10 @@ void nimm_sperre_des_datenordners(bool melden) {
   int grund = probiere_sperre(datei);
   if (grund == 0) {
     if (zwischen_den_sperrproben()) zwischen_den_sperrproben()();
-    if (setze_semaphore()) return;
+    if (uebernimm_sperre()) return;
     // Another copy took the lock between the probe and the taking: this copy is not the
-    // writer and says so, as when it found the lock held.
-    grund = probiere_sperre(datei);
+    // writer and says so, as when it found the lock held, with no error report before it.
+    grund = errno == EACCES ? EAGAIN : errno;
     if (grund == 0) grund = EAGAIN;
   }
   fremde_sperre_gesehen = true;
