@@ -20,7 +20,6 @@
 #include "fixtures/start_harness.h"
 #include "findings/patientendaten.h"
 #include "mainwindow/form/frmHaupt.h"
-#include "mainwindow/frmLogin.h"
 #include "platform/richtextbox.h"
 #include "support/frmError.h"
 
@@ -142,16 +141,7 @@ TEST_F(Speichern, TheFreedSetAfterADeletionLosesNothing) {
   frmHaupt& f = *fhauptform;
   ASSERT_EQ(f.txt_nachname->text().toStdString(), "Albers");
 
-  boxen.answer(MsgResult::OK).answer(MsgResult::OK);
-  f.mnu_Daten_loeschen->trigger();
-  warte();
-  frmLogin* d = frmLogin::geladen();
-  ASSERT_NE(d, nullptr);
-  fokus(d->txtPassword);
-  for (QChar c : QString("Kolbex")) taste(0, Qt::NoModifier, QString(c));
-  klick(d->cmdOK);
-  warte();
-  ASSERT_EQ(frmLogin::geladen(), nullptr);
+  ASSERT_NO_FATAL_FAILURE(loescheMitPasswort(&f));
   ASSERT_EQ(person("NACHNAME"), "Neuer_Patient");
   const QByteArray geloescht = tabellen();
 

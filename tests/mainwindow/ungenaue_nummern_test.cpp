@@ -84,19 +84,6 @@ class UngenaueNummern : public EinstellungenHarness {
     taste(Qt::Key_Tab);
     warte();
   }
-  // "Daten löschen": both warnings, then the password.
-  void loesche(frmHaupt* f) {
-    boxen.answer(MsgResult::OK).answer(MsgResult::OK);
-    f->mnu_Daten_loeschen->trigger();
-    warte();
-    frmLogin* d = frmLogin::geladen();
-    ASSERT_NE(d, nullptr);
-    fokus(d->txtPassword);
-    for (QChar c : QString("Kolbex")) taste(0, Qt::NoModifier, QString(c));
-    klick(d->cmdOK);
-    warte();
-    ASSERT_EQ(frmLogin::geladen(), nullptr);
-  }
 };
 
 // Xi's number 2.4 is no whole number, with Beta's 2 beside it and Gamma last: Xi's edits,
@@ -123,7 +110,7 @@ TEST_F(UngenaueNummern, ANonWholeNumberIsASetOfItsOwn) {
   EXPECT_EQ(lies("cmddat2.fct")[2]["T1343"], "J");
   EXPECT_EQ(f->cbopatienten->currentText(), "Xi, Xavera");
 
-  loesche(f);
+  ASSERT_NO_FATAL_FAILURE(loescheMitPasswort(f));
   andereUnveraendert(vorher, xi);
   person = lies("person.fct");
   EXPECT_EQ(person[2]["NACHNAME"], "Neuer_Patient");
@@ -171,7 +158,7 @@ TEST_F(UngenaueNummern, ASharedNumberLeavesTheFindingsToTheFirstCarrier) {
   EXPECT_EQ(boxen.requests().size(), 1u);
   andereUnveraendert(vorher, {});
 
-  loesche(f);
+  ASSERT_NO_FATAL_FAILURE(loescheMitPasswort(f));
   andereUnveraendert(vorher, {"person.fct#2"});
   const auto person = lies("person.fct");
   EXPECT_EQ(person[2]["NACHNAME"], "Neuer_Patient");
