@@ -172,9 +172,9 @@ void pruefe_datum(const Datumsfeld& d) {
   frmHaupt* f = fhauptform;
   const QString tag = boxtext(f->*d.tag).trimmed(), monat = boxtext(f->*d.monat).trimmed(),
                 getippt = boxtext(f->*d.jahr).trimmed();
-  QString s_tag, s_monat, s_jahr;
-  gespeicherte_teile(d, s_tag, s_monat, s_jahr);
   if (datumstext(d).isEmpty()) {
+    QString s_tag, s_monat, s_jahr;
+    gespeicherte_teile(d, s_tag, s_monat, s_jahr);
     if (getippt == s_jahr.trimmed()) return;
     zeige_gespeichertes_datum(d);
     platform::msgBox(
@@ -206,11 +206,8 @@ bool wie_gespeichert() {
   for (const Textfeld& t : kTextfelder)
     if ((f->*t.box)->text().trimmed() != db.hole_datum(kPerson, QString::fromLatin1(t.feld)))
       return false;
-  for (const Datumsfeld* d : {&kGeburt, &kUntersuchung}) {
-    QString tag, monat, jahr;
-    gespeicherte_teile(*d, tag, monat, jahr);
-    if (datumstext(*d) != setze_datum_zusammen(tag, monat, jahr)) return false;
-  }
+  for (const Datumsfeld* d : {&kGeburt, &kUntersuchung})
+    if (!zeigt_gespeichertes_datum(*d)) return false;
   return notizbox().text() == angezeigte_notizen();
 }
 
