@@ -66,8 +66,8 @@ void verlassen(frmHaupt& f, const Fokusfeld& ff) {
       break;
     case Art::datum: {
       // Day, month and year are one date: on the way from one of its boxes to another the
-      // date is half typed (29 over 03.03.2021 is no date yet) and is judged only when the
-      // focus leaves all three. The box still focused (a save, a print) is left here too.
+      // date is half typed (29.02. before its year) and is judged only when the focus leaves
+      // all three. The box still focused when saving or printing is left here too.
       QWidget* jetzt = f.fokus->current();
       if (jetzt != ff.control && im_selben_datum(f, ff.control, jetzt)) break;
       f.feld_lostfocus(ff.handler);

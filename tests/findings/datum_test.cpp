@@ -26,7 +26,7 @@ TEST(Datum, SetztDatumZusammen) {
       {"5", "3", "0", "05032000"},
       {"5", "3", "7", "05032007"},    // one character: padded before the century
       {"5", "3", " 7 ", "05032007"},  // trimmed before the length tests
-      {"5", "3", " ", ""},  // a day without its year: no date
+      {"5", "3", " ", ""},            // a day without its year: no date
       {"", "", "1983", "01011983"},
       {"5", "3", "20", "05032020"},
       {"5", "3", "198", ""},  // no four-digit year: no date

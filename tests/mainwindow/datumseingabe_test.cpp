@@ -101,10 +101,8 @@ TEST_F(DatumseingabeTest, AValidDateTypedInAnyOrderIsStoredAsTypedWithoutAWord) 
        "31121999"},
       {"30.04.1970 over a 31st", false, "31011959", "30", "04", "1970", "30041970"},
       {"29.02.1996 over a blank date", false, "", "29", "02", "1996", "29021996"},
-      {"examination 31.01.2009 over 29.02.2008", true, "29022008", "31", "01", "2009",
-       "31012009"},
-      {"examination 30.11.2009 over 31.03.2010", true, "31032010", "30", "11", "2009",
-       "30112009"},
+      {"examination 31.01.2009 over 29.02.2008", true, "29022008", "31", "01", "2009", "31012009"},
+      {"examination 30.11.2009 over 31.03.2010", true, "31032010", "30", "11", "2009", "30112009"},
   };
   for (const Fall& fall : faelle) {
     for (bool jahr_zuerst : {false, true}) {
@@ -158,7 +156,9 @@ TEST_F(DatumseingabeTest, ADateTheCalendarLacksIsRefusedOnlyWhenTheDateIsLeft) {
   };
   const Weg wege[] = {
       {"another field", [](frmHaupt* f) { fokus(f->txt_ort); }, 0},
-      {"the findings tab", [](frmHaupt* f) { klick(f->mstmenu->tabBar(), f->mstmenu->tabBar()->tabRect(1).center()); }, 0},
+      {"the findings tab",
+       [](frmHaupt* f) { klick(f->mstmenu->tabBar(), f->mstmenu->tabBar()->tabRect(1).center()); },
+       0},
       {"Speichern", [](frmHaupt* f) { f->mnuspeichern->trigger(); }, 1},
   };
   for (const Fall& fall : faelle) {
@@ -249,8 +249,10 @@ TEST_F(DatumseingabeTest, TheNewPatientDialogTakesDatesTheSameWay) {
       {"birth date emptied", false, "", "", "", nullptr, ""},
       {"examination date emptied", true, "", "", "", nullptr, ""},
       {"29.02.1996", false, "29", "02", "1996", nullptr, "29021996"},
-      {"birth year emptied beside day 5", false, "5", "", "", "\"\" ist kein vollständiges Jahr.\r\n"
-       "Bitte geben Sie das Jahr vierstellig ein.", "05011961"},
+      {"birth year emptied beside day 5", false, "5", "", "",
+       "\"\" ist kein vollständiges Jahr.\r\n"
+       "Bitte geben Sie das Jahr vierstellig ein.",
+       "05011961"},
   };
   for (const Fall& fall : faelle) {
     for (bool jahr_zuerst : {false, true}) {
