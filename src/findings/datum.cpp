@@ -56,12 +56,14 @@ QString ergaenze_datum(const QString& jahr) {
 
 QString jahresteil(const QString& jahr) {
   QString y = jahr.trimmed();
-  if (y.isEmpty())
-    y = QStringLiteral("1983");
-  else if (y.size() < 3)
-    y = ergaenze_datum(y);
+  // An empty year stays empty: a day without its year names no date.
+  if (!y.isEmpty() && y.size() < 3) y = ergaenze_datum(y);
   if (y.size() > 4) y = y.right(4);
   return y;
+}
+
+bool ist_leeres_datum(const QString& tag, const QString& monat, const QString& jahr) {
+  return tag.trimmed().isEmpty() && monat.trimmed().isEmpty() && jahr.trimmed().isEmpty();
 }
 
 bool ist_vierstelliges_jahr(const QString& jahr) {

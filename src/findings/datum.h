@@ -11,10 +11,13 @@ class QListWidget;
 
 // The date text from the day, month and year boxes: day and month two digits ("5" -> "05";
 // empty, "0" or "00" -> "01") and the year as jahresteil() gives it. Empty when that year is
-// not four digits ("198", "19a3"): such a date is not stored.
+// not four digits ("198", "19a3", an empty year): such a date is not stored. Empty also for
+// three empty boxes, which are a blank date (ist_leeres_datum).
 QString setze_datum_zusammen(const QString& tag, const QString& monat, const QString& jahr);
-// The year part of a date text: an empty year is "1983", a year of one or two characters gets
-// its century, a longer one keeps its last four characters. Anything else stays as typed.
+// Day, month and year all empty or blanks only: no date given, stored as a blank date.
+bool ist_leeres_datum(const QString& tag, const QString& monat, const QString& jahr);
+// The year part of a date text: a year of one or two characters gets its century, a longer
+// one keeps its last four characters. Anything else, an empty year too, stays as typed.
 QString jahresteil(const QString& jahr);
 // Exactly four digits: the only year a stored date may have.
 bool ist_vierstelliges_jahr(const QString& jahr);

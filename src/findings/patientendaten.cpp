@@ -148,10 +148,19 @@ bool kalenderdatum_in_boxen(const Datumsfeld& d) {
   return ist_kalenderdatum(boxtext(f->*d.tag), boxtext(f->*d.monat), boxtext(f->*d.jahr));
 }
 
+// All three boxes emptied: the date is taken away.
+bool leere_boxen(const Datumsfeld& d) {
+  frmHaupt* f = fhauptform;
+  return ist_leeres_datum(boxtext(f->*d.tag), boxtext(f->*d.monat), boxtext(f->*d.jahr));
+}
+
 // The boxes still show the date as the stored text gives it. Then the stored text stays as it
 // is: a blank one (a birth date nobody gave, shown as 01.01.1901) is not made a date, nor is
-// a year-less or otherwise malformed one that came from the table.
+// a year-less or otherwise malformed one that came from the table. Empty boxes show a blank
+// stored date.
 bool zeigt_gespeichertes_datum(const Datumsfeld& d) {
+  if (leere_boxen(d))
+    return leer(datenbank().hole_datum(kPerson, QString::fromLatin1(d.feld))).isEmpty();
   QString tag, monat, jahr;
   gespeicherte_teile(d, tag, monat, jahr);
   return datumstext(d) == setze_datum_zusammen(tag, monat, jahr);
@@ -164,14 +173,15 @@ void zeige_gespeichertes_datum(const Datumsfeld& d) {
   wird_gefuellt = fuellend;
 }
 
-// A typed year that gives no four-digit year ("198"), or a day or month the calendar lacks
-// (31.02., month 13), is not stored: the boxes show the stored date again and the user is
-// told. A malformed date that came from the table is left as it stands, without a word at
-// every write-back.
+// A typed year that gives no four-digit year ("198", or none beside a day or month), or a day
+// or month the calendar lacks (31.02., month 13), is not stored: the boxes show the stored
+// date again and the user is told. Three empty boxes are a blank date. A malformed date that
+// came from the table is left as it stands, without a word at every write-back.
 void pruefe_datum(const Datumsfeld& d) {
   frmHaupt* f = fhauptform;
   const QString tag = boxtext(f->*d.tag).trimmed(), monat = boxtext(f->*d.monat).trimmed(),
                 getippt = boxtext(f->*d.jahr).trimmed();
+  if (leere_boxen(d)) return;
   if (datumstext(d).isEmpty()) {
     QString s_tag, s_monat, s_jahr;
     gespeicherte_teile(d, s_tag, s_monat, s_jahr);
@@ -339,6 +349,18 @@ void schreibe_patientendaten_zurueck() {
     });
   for (const Datumsfeld* d : {&kGeburt, &kUntersuchung})
     schritt_pd(kSchreibe, [&] {
+      if (leere_boxen(*d)) {
+        // A blank date, shown as the fill shows one: the notes file gets the name the next
+        // fill looks for.
+        db.schreibe_datum(kPerson, QString::fromLatin1(d->feld), QString());
+        const bool fuellend = wird_gefuellt;
+        wird_gefuellt = true;
+        platform::setComboText(f->*d->tag, QStringLiteral("01"));
+        platform::setComboText(f->*d->monat, QStringLiteral("01"));
+        platform::setComboText(f->*d->jahr, QStringLiteral("1901"));
+        wird_gefuellt = fuellend;
+        return;
+      }
       const QString datum = datumstext(*d);
       if (datum.isEmpty() || !kalenderdatum_in_boxen(*d) || zeigt_gespeichertes_datum(*d)) return;
       db.schreibe_datum(kPerson, QString::fromLatin1(d->feld), datum);

@@ -254,11 +254,15 @@ void frmneuerPatient::cmdNPOK_Click() {
     return;
   }
 
-  // A year that gives no four-digit year is asked for again before any set is made.
+  // A year that gives no four-digit year, an empty one beside a day or month too, is asked
+  // for again before any set is made. Three empty boxes are a blank date.
   QComboBox* falsches_jahr = nullptr;
   schritt(label, [&] {
-    for (QComboBox* jahr : {cbo_geb_jahr, cbo_unt_jahr})
-      if (!falsches_jahr && !ist_vierstelliges_jahr(jahresteil(jahr->currentText())))
+    for (const auto& [tag, monat, jahr] : {std::tuple{cbo_geb_tag, cbo_geb_monat, cbo_geb_jahr},
+                                           std::tuple{cbo_unt_tag, cbo_unt_monat, cbo_unt_jahr}})
+      if (!falsches_jahr &&
+          !ist_leeres_datum(tag->currentText(), monat->currentText(), jahr->currentText()) &&
+          !ist_vierstelliges_jahr(jahresteil(jahr->currentText())))
         falsches_jahr = jahr;
   });
   if (falsches_jahr) {
@@ -283,6 +287,7 @@ void frmneuerPatient::cmdNPOK_Click() {
     for (const auto& [tag, monat, jahr] : {std::tuple{cbo_geb_tag, cbo_geb_monat, cbo_geb_jahr},
                                            std::tuple{cbo_unt_tag, cbo_unt_monat, cbo_unt_jahr}}) {
       if (falscher_tag ||
+          ist_leeres_datum(tag->currentText(), monat->currentText(), jahr->currentText()) ||
           ist_kalenderdatum(tag->currentText(), monat->currentText(), jahr->currentText()))
         continue;
       falscher_tag = tag;

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTextEdit>
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "findings/patientendaten.h"
@@ -20,7 +22,7 @@ QString label_von(const char* handler) {
   return QStringLiteral("Error in frmHaupt: Sub ") + QString::fromLatin1(handler);
 }
 
-enum class Art { feld, name, notizen };
+enum class Art { feld, datum, name, notizen };
 
 struct Fokusfeld {
   QWidget* control;
@@ -35,15 +37,26 @@ std::vector<Fokusfeld> fokusfelder(frmHaupt& f) {
           {f.txt_plz, "txt_plz_lostfocus", Art::feld},
           {f.txt_strasse, "txt_strasse_lostfocus", Art::feld},
           {f.txt_titel, "txt_titel_lostfocus", Art::feld},
-          {f.cbo_geb_tag, "cbo_geb_tag_lostfocus", Art::feld},
-          {f.cbo_geb_monat, "cbo_geb_monat_lostfocus", Art::feld},
-          {f.cbo_geb_jahr, "cbo_geb_Jahr_lostfocus", Art::feld},
-          {f.cbo_unt_tag, "cbo_unt_tag_lostfocus", Art::feld},
-          {f.cbo_unt_monat, "cbo_unt_monat_lostfocus", Art::feld},
-          {f.cbo_unt_jahr, "cbo_unt_jahr_lostfocus", Art::feld},
+          {f.cbo_geb_tag, "cbo_geb_tag_lostfocus", Art::datum},
+          {f.cbo_geb_monat, "cbo_geb_monat_lostfocus", Art::datum},
+          {f.cbo_geb_jahr, "cbo_geb_Jahr_lostfocus", Art::datum},
+          {f.cbo_unt_tag, "cbo_unt_tag_lostfocus", Art::datum},
+          {f.cbo_unt_monat, "cbo_unt_monat_lostfocus", Art::datum},
+          {f.cbo_unt_jahr, "cbo_unt_jahr_lostfocus", Art::datum},
           {f.txt_vorname, "txt_vorname_lostfocus", Art::name},
           {f.txt_nachname, "txt_nachname_lostfocus", Art::name},
           {f.txtnotizen, "txtnotizen_lostfocus", Art::notizen}};
+}
+
+// Both controls are boxes of one date (birth or examination).
+bool im_selben_datum(const frmHaupt& f, const QWidget* a, const QWidget* b) {
+  const QWidget* const daten[2][3] = {{f.cbo_geb_tag, f.cbo_geb_monat, f.cbo_geb_jahr},
+                                      {f.cbo_unt_tag, f.cbo_unt_monat, f.cbo_unt_jahr}};
+  for (const auto& datum : daten)
+    if (std::find(std::begin(datum), std::end(datum), a) != std::end(datum) &&
+        std::find(std::begin(datum), std::end(datum), b) != std::end(datum))
+      return true;
+  return false;
 }
 
 void verlassen(frmHaupt& f, const Fokusfeld& ff) {
@@ -51,6 +64,15 @@ void verlassen(frmHaupt& f, const Fokusfeld& ff) {
     case Art::feld:
       f.feld_lostfocus(ff.handler);
       break;
+    case Art::datum: {
+      // Day, month and year are one date: on the way from one of its boxes to another the
+      // date is half typed (29.02. before its year) and is judged only when the focus leaves
+      // all three. The box still focused when saving or printing is left here too.
+      QWidget* jetzt = f.fokus->current();
+      if (jetzt != ff.control && im_selben_datum(f, ff.control, jetzt)) break;
+      f.feld_lostfocus(ff.handler);
+      break;
+    }
     case Art::name:
       f.txt_name_lostfocus(ff.handler);
       break;

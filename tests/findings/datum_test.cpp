@@ -16,7 +16,8 @@ struct Zusammen {
 TEST(Datum, SetztDatumZusammen) {
   const Zusammen faelle[] = {
       {"7", "3", "83", "07031983"},
-      {"", "", "", "01011983"},
+      {"", "", "", ""},  // a blank date: see ist_leeres_datum
+      {" ", "", " ", ""},
       {"0", "00", "05", "01012005"},
       {"31", "12", "19834", "31129834"},  // a long year keeps its last four characters
       {" 5 ", " 3", " 1983 ", "05031983"},
@@ -25,7 +26,8 @@ TEST(Datum, SetztDatumZusammen) {
       {"5", "3", "0", "05032000"},
       {"5", "3", "7", "05032007"},    // one character: padded before the century
       {"5", "3", " 7 ", "05032007"},  // trimmed before the length tests
-      {"5", "3", " ", "05031983"},
+      {"5", "3", " ", ""},            // a day without its year: no date
+      {"", "", "1983", "01011983"},
       {"5", "3", "20", "05032020"},
       {"5", "3", "198", ""},  // no four-digit year: no date
       {"5", "3", "19a3", ""},
@@ -67,6 +69,15 @@ TEST(Datum, ZerlegtNachPlausibilitaet) {
     EXPECT_EQ(j, QString::fromLatin1(f.jahr)) << f.datum << " " << f.heute;
   }
   platform::setClock(nullptr);
+}
+
+TEST(Datum, NurDreiLeereTeileSindEinLeeresDatum) {
+  EXPECT_TRUE(ist_leeres_datum("", " ", "  "));
+  EXPECT_FALSE(ist_leeres_datum("5", "", ""));
+  EXPECT_FALSE(ist_leeres_datum("", "3", ""));
+  EXPECT_FALSE(ist_leeres_datum("", "", "1983"));
+  EXPECT_FALSE(ist_kalenderdatum("", "", ""));
+  EXPECT_FALSE(ist_kalenderdatum("5", "3", ""));
 }
 
 TEST(Datum, ZusammenUndZerlegtIstDasselbe) {
