@@ -23,6 +23,9 @@ bool hole_dbpfad_datei(QString& pfad);
 // up to a comma or the line end, without trailing blanks. False, and wert unchanged, when the
 // file holds nothing but blanks. Throws nothing, so the dialogs can read without reporting.
 bool lies_zeigerwert(const QByteArray& daten, QString& wert);
+// The folder a pointer value names. A relative one counts from the program folder, the
+// folder of the pointer file, whatever folder the program was started from.
+QString zeigerordner(const QString& wert);
 // Writes dbpfad as the pointer file's one quoted line, unless the pointer file exists.
 void schreibe_dbpfad_datei();
 // The base folder: the parent of the pointer's folder, else of the program folder. When the
