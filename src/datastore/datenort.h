@@ -15,8 +15,9 @@
 // false (reached only when the end of the program is hooked, as in tests).
 bool initialisiere_work_together();
 
-// Reads the pointer file's one value into pfad and completes it; true when pfad holds
-// "person.fct". A missing or unreadable pointer file leaves pfad unchanged.
+// Reads the pointer file's one value into pfad (a relative one taken from the program folder,
+// see zeigerordner) and completes it; true when pfad holds "person.fct". A missing or
+// unreadable pointer file leaves pfad unchanged.
 bool hole_dbpfad_datei(QString& pfad);
 // The pointer file's first value as the classic sequential input reads it: leading blanks
 // skipped; a quoted value runs to the next quote (commas inside belong to it), an unquoted one
