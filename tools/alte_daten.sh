@@ -5,7 +5,8 @@
 # The old program folder's pointer file (set by "Extras" > "Netzwerkinstallation") may lead to
 # a data folder elsewhere, shared with other workstations: then the installed program gets that
 # pointer and keeps using that folder, and no local data are copied. Otherwise data kept in
-# <build>/Morvask_Patientendaten are copied once; the old folders stay as they are.
+# <build>/Morvask_Patientendaten are copied once; the old folders stay as they are. A copy that
+# fails is told, leaves nothing behind and is made again at the next run.
 set -euo pipefail
 alt_build=$1
 ziel=$2
@@ -51,6 +52,19 @@ if [ -f "$alt_zeiger" ]; then
 fi
 
 if [ -f "$alt_daten/person.fct" ]; then
-  cp -a -- "$alt_daten" "$ziel/"
-  echo "Copied the patient data from $alt_daten to $ziel/Morvask_Patientendaten." >&2
+  neu=$ziel/Morvask_Patientendaten
+  # Copied beside the target and renamed into place only when whole: a copy cut short (a full
+  # disk, an interrupted run) leaves no data folder, so the next run copies again instead of
+  # taking the half copy for done. A half copy of an earlier run is thrown away first.
+  halb=$ziel/.Morvask_Patientendaten.teilkopie
+  rm -rf -- "$halb"
+  if ! { mkdir -p -- "$ziel" && cp -a -- "$alt_daten" "$halb" && sync -f -- "$halb" &&
+         mv -T -- "$halb" "$neu"; }; then
+    rm -rf -- "$halb"
+    echo "Could not copy the patient data from $alt_daten to $neu (is there enough space?)." \
+      "Nothing was moved and the old data are unchanged; they are copied again at the next" \
+      "./run.sh. The program was not started." >&2
+    exit 1
+  fi
+  echo "Copied the patient data from $alt_daten to $neu." >&2
 fi

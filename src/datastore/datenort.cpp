@@ -123,12 +123,19 @@ bool lies_zeigerwert(const QByteArray& daten, QString& wert) {
   return true;
 }
 
+QString zeigerordner(const QString& wert) {
+  if (wert.isEmpty() || wert.startsWith(QLatin1Char('/'))) return wert;
+  QString ordner = QDir::cleanPath(programmordner() + wert);
+  return wert.endsWith(QLatin1Char('/')) ? pathcomplete(ordner) : ordner;
+}
+
 bool hole_dbpfad_datei(QString& pfad) {
   bool ergebnis = false;
   schritt(label("Function hole_dbpfad_datei"), [&] {
     const QString zeiger = programmordner() + kZeiger;
     if (!dateivorhanden(zeiger)) return;
     if (!lies_zeigerwert(lies_datei(zeiger), pfad)) throw platform::RuntimeError::about(62, zeiger);
+    pfad = zeigerordner(pfad);
     pathcomplete(pfad);
     ergebnis = dateivorhanden(datei_im_ordner(pfad, QStringLiteral("person.fct")));
   });

@@ -58,9 +58,9 @@ bool lies_dbpfad_zeiger(QString& pfad) {
   if (!f.open(QIODevice::ReadOnly)) return false;
   QString wert;
   if (!lies_zeigerwert(f.read(1 << 16), wert)) return false;
-  // An empty or relative value would lead to a folder nobody chose.
-  if (wert.trimmed().isEmpty() || !wert.startsWith(QLatin1Char('/'))) return false;
-  pfad = wert;
+  // An empty value would lead to a folder nobody chose.
+  if (wert.trimmed().isEmpty()) return false;
+  pfad = zeigerordner(wert);
   pathcomplete(pfad);
   return true;
 }

@@ -206,6 +206,34 @@ TEST_F(DatenortTest, TabellenInGrossbuchstaben) {
   EXPECT_FALSE(QFileInfo(standard()).exists());
 }
 
+// A relative pointer counts from the program folder, whatever folder the program is started
+// from; the data folder is then known by its full path.
+TEST_F(DatenortTest, RelativerZeigerVomProgrammordnerAus) {
+  const QString praxis = R + "/inst/praxis/Morvask_Patientendaten/";
+  ASSERT_TRUE(QDir().mkpath(praxis));
+  schreibe(praxis + "person.fct", "Patienten");
+  const QByteArray zeile = "\"../praxis/Morvask_Patientendaten/\"\r\n";
+  schreibe(zeiger(), zeile);
+  const QString vorher = QDir::currentPath();
+  for (const QString& start : {prog(), QStringLiteral("/"), R}) {
+    SCOPED_TRACE(start.toStdString());
+    ASSERT_TRUE(QDir::setCurrent(start));
+    ScriptedMessageBoxes boxen;  // no question: the pointer's folder is reachable
+    dbpfad.clear();
+    QString gelesen;
+    const bool erreichbar = hole_dbpfad_datei(gelesen);
+    initialisiere_work_together();
+    QDir::setCurrent(vorher);
+    EXPECT_TRUE(erreichbar);
+    EXPECT_EQ(gelesen, praxis);
+    EXPECT_EQ(dbpfad, praxis);
+    EXPECT_EQ(lies(praxis + "person.fct").value_or(""), "Patienten");
+    EXPECT_EQ(lies(zeiger()).value_or(""), zeile);
+    EXPECT_FALSE(QFileInfo::exists(standard()));
+    EXPECT_FALSE(QFileInfo::exists("/praxis"));
+  }
+}
+
 TEST_F(DatenortTest, ZeigerdateiInWindows1252) {
   QTemporaryDir fallroot;
   richte_ein(fallroot.path() + "/Zahnärzte");

@@ -106,7 +106,8 @@ TEST_F(DialogeTest, WarningBeforeTheDialogs) {
   }
 }
 
-// Opening shows the pointer's folder when it holds the table, else the program's parent.
+// Opening shows the pointer's folder when it holds the table, else the program's parent. A
+// relative pointer counts from the program folder.
 TEST_F(DialogeTest, DataFolderDialogOpensAtThePointerOrBesideTheProgram) {
   const QString ordner = R + "/D/Praxis/Morvask_Patientendaten/";
   schreibe(ordner + "person.fct");
@@ -124,6 +125,16 @@ TEST_F(DialogeTest, DataFolderDialogOpensAtThePointerOrBesideTheProgram) {
   QStringList dateien;
   for (int i = 0; i < f.filebox->count(); ++i) dateien << f.filebox->item(i)->text();
   EXPECT_EQ(dateien, QStringList({"person.fct", "pfad.fct", "Protokoll.FCT"}));
+  frmDatenbankpfad::entladen();
+
+  // The same folder named relative to the program folder, with the program started elsewhere.
+  schreibe(zeiger(), "\"../../../D/Praxis/Morvask_Patientendaten/\"\r\n");
+  const QString vorher = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent("/"));
+  frmDatenbankpfad& r = frmDatenbankpfad::zeigen();
+  QDir::setCurrent(vorher);
+  EXPECT_EQ(r.dirbox->pfad(), ordner);
+  EXPECT_EQ(r.lblPfadname->text(), ordner + "person.fct");
   frmDatenbankpfad::entladen();
 
   // A pointer to a folder without the table, or an empty pointer file.
