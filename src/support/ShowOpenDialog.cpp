@@ -48,9 +48,7 @@ std::vector<Eintrag> eintraege(const QString& filter) {
   }
   return ergebnis;
 }
-}  // namespace
 
-namespace {
 // Qt's file list writes sizes and dates in the environment's locale; here they follow the
 // program's locale, as the file types and the dialog's texts do.
 class Ortsueblich : public QIdentityProxyModel {
