@@ -51,6 +51,7 @@ bool Main(int splash_wartezeit_ms) {
   };
   // Qt's own dialogs and buttons speak German from the first window on.
   platform::installGermanQtTranslations();
+  platform::useGermanLocale();
   // A patient for the copy that already runs: this start only passes it on.
   bool weitergegeben = false;
   schritt([&] { weitergegeben = gib_uebergabe_an_laufende_kopie(); });

@@ -123,7 +123,8 @@ void setCurrentPrinter(const QString& name);
 // The Printer object of the current printer. Throws RuntimeError 482 when no printer is
 // installed.
 Printer& printer();
-// Tests: back to the default printer, settings dropped.
+// Back to the default printer, settings dropped: for a current printer that was removed, and
+// for tests.
 void resetCurrentPrinter();
 
 // Prints to PDF files in a folder, one file per document ("<printer>-<n>.pdf"); installs

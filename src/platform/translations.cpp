@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include "platform/app.h"
@@ -22,5 +23,7 @@ bool installGermanQtTranslations() {
   installed = t;
   return true;
 }
+
+void useGermanLocale() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
 
 }  // namespace platform

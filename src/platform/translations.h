@@ -9,4 +9,8 @@ namespace platform {
 // Qt's texts then stay English.
 bool installGermanQtTranslations();
 
+// Makes German the locale of Qt's own texts that follow no translation (dates, sizes, file
+// types in the file dialog), whatever the environment's locale is.
+void useGermanLocale();
+
 }  // namespace platform

@@ -33,7 +33,6 @@ namespace {
 
 RuntimeError backendError(QMediaPlayer::Error error, const QString& message, const QString& file) {
   int number = 75;  // Path/File access error: the file is there but cannot be opened or read
-  QString text;
   switch (error) {
     case QMediaPlayer::FormatError:
       number = 321;
@@ -41,7 +40,16 @@ RuntimeError backendError(QMediaPlayer::Error error, const QString& message, con
     case QMediaPlayer::AccessDeniedError: number = 70; break;
     default: break;
   }
-  if (text.isEmpty()) text = errorText(number);
+  // Without the decoder every video fails, with the backend's own (English) words; the user
+  // is told what is missing, the backend's words go to the log.
+  if (error != QMediaPlayer::AccessDeniedError && !backendDecodesTutorialVideos()) {
+    qWarning().noquote() << "video:" << file << message;
+    return RuntimeError(number, QStringLiteral("Das Video ") + file +
+                                    QStringLiteral(" kann nicht abgespielt werden: Es fehlt der "
+                                                   "MPEG-4-Decoder (DivX), den das Programm zum "
+                                                   "Abspielen der Videosequenzen benötigt."));
+  }
+  QString text = errorText(number);
   if (!message.isEmpty()) text += QStringLiteral(": ") + message;
   if (!file.isEmpty()) text += QStringLiteral(" (") + file + QLatin1Char(')');
   return RuntimeError(number, text);
@@ -150,6 +158,10 @@ void setCodecProbe(std::function<bool()> probe) { codecProbe() = std::move(probe
 
 bool canDecodeTutorialVideos() {
   if (codecProbe()) return codecProbe()();
+  return backendDecodesTutorialVideos();
+}
+
+bool backendDecodesTutorialVideos() {
   if (!QMediaFormat().supportedFileFormats(QMediaFormat::Decode).contains(QMediaFormat::AVI))
     return false;
   // MPEG4 is MPEG-4 Part 2 here; H.264 has a value of its own.

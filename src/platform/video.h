@@ -98,5 +98,7 @@ VideoPlayer* createVideoPlayer(QWidget* parent = nullptr);
 // Whether the media backend decodes the tutorial videos' format: MPEG-4 Part 2 video in AVI.
 bool canDecodeTutorialVideos();
 void setCodecProbe(std::function<bool()> probe);  // empty: the media backend's decode list
+// The media backend's own answer, whatever probe is set.
+bool backendDecodesTutorialVideos();
 
 }  // namespace platform

@@ -210,8 +210,11 @@ void frmprtdlg::GetPort() {
 void frmprtdlg::ListPrinters() {
   const QString l = label("Sub ListPrinters");
   schritt(l, [&] {
+    const QStringList installiert = platform::printerCatalog().printers();
+    // A printer chosen earlier and removed since is not used: the default is current again.
+    if (!installiert.contains(platform::currentPrinterName())) platform::resetCurrentPrinter();
     const QString aktuell = platform::currentPrinterName();
-    for (const QString& name : platform::printerCatalog().printers()) {
+    for (const QString& name : installiert) {
       cbxprinters->addItem(name);
       if (name == aktuell) druckertext_ = name;
     }

@@ -1,6 +1,9 @@
 #include "support/ShowOpenDialog.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <vector>
 
 #include "platform/app.h"
@@ -45,6 +48,29 @@ std::vector<Eintrag> eintraege(const QString& filter) {
   }
   return ergebnis;
 }
+
+// Qt's file list writes sizes and dates in the environment's locale; here they follow the
+// program's locale, as the file types and the dialog's texts do.
+class Ortsueblich : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    const auto* dateien = qobject_cast<const QFileSystemModel*>(sourceModel());
+    if (dateien && role == Qt::DisplayRole) {
+      const QModelIndex q = mapToSource(index);
+      if (index.column() == kGroesse && !dateien->isDir(q))
+        return QLocale().formattedDataSize(dateien->size(q));
+      if (index.column() == kGeaendert)
+        return QLocale().toString(dateien->lastModified(q), QLocale::ShortFormat);
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+
+ private:
+  static constexpr int kGroesse = 1;
+  static constexpr int kGeaendert = 3;
+};
 }  // namespace
 
 QStringList namensfilter(const QString& filter) {
@@ -62,6 +88,7 @@ QString ShowOpenDialog(QString& filter, int32_t& flags, QString& anfangsordner, 
   QFileDialog dialog(nullptr, titel, anfangsordner);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setProxyModel(new Ortsueblich(&dialog));
   if (flags & kNurLesen) dialog.setOption(QFileDialog::ReadOnly);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);

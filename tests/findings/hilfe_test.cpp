@@ -3,13 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextBlock>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
+#include <functional>
 
 #include "findings/hilfe.h"
 #include "fixtures/gui_harness.h"
@@ -65,7 +74,8 @@ class HilfeTest : public GuiHarness {
   void SetUp() override {
     GuiHarness::SetUp();
     setze_hilfe_zurueck();
-    platform::setCodecProbe([] { return true; });
+    platform::setCodecProbe([] { return true; });  // no codec notice
+    if (echterPlayer) platform::setVideoPlayerFactory({});
     schreibeHilfe(kHilfedatei);
     for (int n = 0; n <= 14; ++n) {
       QFile video(programmordner() + QStringLiteral("/temp%1.avi").arg(n));
@@ -118,9 +128,34 @@ class HilfeTest : public GuiHarness {
     return groessen;
   }
 
+  // Waits until the condition holds or the error dialog was shown.
+  bool warteAuf(const std::function<bool()>& bedingung) {
+    const QDeadlineTimer frist(15000);
+    while (!bedingung() && fehler.isEmpty() && !frist.hasExpired())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return bedingung();
+  }
+
   frmHaupt* f = nullptr;
   QStringList fehler;
+  bool echterPlayer = false;  // the Qt Multimedia player instead of the recording double
 };
+
+// The help pane with the real player on the shipped overview video.
+class HilfeVideoTest : public HilfeTest {
+ protected:
+  HilfeVideoTest() { echterPlayer = true; }
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(HilfeTest::SetUp());
+    video = programmordner() + "/temp13.avi";
+    QFile::remove(video);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TRELVANO_PROGRAM_DIR "/temp13.avi"), video));
+  }
+  QString video;
+};
+
+// Set by the test below for the process in which the MPEG-4 decoder is missing.
+constexpr char kOhneDecoder[] = "TRELVANO_TEST_OHNE_MPEG4";
 
 TEST_F(HilfeTest, EachItemShowsItsOwnSectionOfTheHelpFile) {
   for (int n = 0; n <= 13; ++n) {
@@ -297,6 +332,68 @@ TEST_F(HilfeTest, TheShippedHelpFileShowsEveryItemFromItsFirstWord) {
     EXPECT_GT(text.size(), 300);
     EXPECT_FALSE(text.contains("TEXT"));
   }
+}
+
+TEST_F(HilfeVideoTest, TheOverviewVideoPlaysWithoutAReport) {
+  if (!platform::backendDecodesTutorialVideos())
+    GTEST_SKIP() << "no MPEG-4 Part 2 decoder (Debian: gstreamer1.0-libav)";
+  auto* ansicht = f->mediaplayer1->findChild<QVideoWidget*>();
+  ASSERT_NE(ansicht, nullptr);
+  int bilder = 0;
+  QObject::connect(ansicht->videoSink(), &QVideoSink::videoFrameChanged,
+                   [&](const QVideoFrame& bild) { bilder += bild.isValid(); });
+  erwarteFehler();  // left over when none comes
+  lade_hilfe(13);
+  EXPECT_TRUE(warteAuf([&] { return bilder >= 5; })) << fehler.join("|").toStdString();
+  EXPECT_EQ(fehler, QStringList());
+  dialoge.steps.clear();
+}
+
+// Runs in the process the next test starts, whose GStreamer lacks the MPEG-4 decoder: the
+// report was GStreamer's English "Your GStreamer installation is missing a plug-in." behind
+// "Fehler beim Zugriff auf Pfad/Datei".
+TEST_F(HilfeVideoTest, AMissingDecoderIsToldInGermanWithTheVideo) {
+  if (!qEnvironmentVariableIsSet(kOhneDecoder)) GTEST_SKIP() << "runs in a process of its own";
+  erwarteFehler();
+  lade_hilfe(13);
+  ASSERT_TRUE(warteAuf([&] { return !fehler.isEmpty(); }));
+  const QString meldung = fehler[0].section("\r\n", 0, 0);
+  EXPECT_TRUE(meldung.contains(video)) << meldung.toStdString();
+  EXPECT_TRUE(meldung.contains("MPEG-4-Decoder")) << meldung.toStdString();
+  EXPECT_FALSE(meldung.contains("GStreamer")) << meldung.toStdString();
+  EXPECT_TRUE(fehler[0].contains("Procedure: Module2: Sub lade_hilfe\r\n"));
+  EXPECT_EQ(f->lblhilfeueberschrift->text(), "Hilfe Trelvano");
+}
+
+// GStreamer without its libav plugin, in a process of its own with a registry of its own.
+TEST(HilfeVideoOhneDecoder, TheMissingDecoderIsToldInGerman) {
+  QString plugins;
+  for (const QString& ordner : QDir(QStringLiteral("/usr/lib")).entryList({"*-linux-gnu*"}, QDir::Dirs))
+    if (QFile::exists("/usr/lib/" + ordner + "/gstreamer-1.0/libgstlibav.so"))
+      plugins = "/usr/lib/" + ordner + "/gstreamer-1.0";
+  if (plugins.isEmpty()) GTEST_SKIP() << "GStreamer's libav plugin is not installed";
+  QTemporaryDir tmp;
+  ASSERT_TRUE(tmp.isValid());
+  const QString ohne = tmp.path() + "/plugins";
+  ASSERT_TRUE(QDir().mkpath(ohne));
+  for (const QString& name : QDir(plugins).entryList({"*.so"}, QDir::Files))
+    if (name != "libgstlibav.so") ASSERT_TRUE(QFile::link(plugins + "/" + name, ohne + "/" + name));
+
+  QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"GST_PLUGIN_PATH", "GST_PLUGIN_PATH_1_0", "GST_PLUGIN_SYSTEM_PATH"})
+    umgebung.remove(QString::fromLatin1(name));
+  umgebung.insert("GST_PLUGIN_SYSTEM_PATH_1_0", ohne);
+  umgebung.insert("GST_REGISTRY_1_0", tmp.path() + "/registry.bin");
+  umgebung.insert(kOhneDecoder, "1");
+  QProcess kind;
+  kind.setProcessEnvironment(umgebung);
+  kind.setProcessChannelMode(QProcess::MergedChannels);
+  kind.start(QCoreApplication::applicationFilePath(),
+             {"--gtest_filter=HilfeVideoTest.AMissingDecoderIsToldInGermanWithTheVideo"});
+  ASSERT_TRUE(kind.waitForFinished(90000));
+  const QString ausgabe = QString::fromLocal8Bit(kind.readAll());
+  EXPECT_EQ(kind.exitCode(), 0) << ausgabe.toStdString();
+  EXPECT_TRUE(ausgabe.contains("[  PASSED  ] 1 test.")) << ausgabe.toStdString();
 }
 
 }  // namespace

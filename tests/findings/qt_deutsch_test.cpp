@@ -1,11 +1,17 @@
 // After the start-up Qt's own dialogs speak German: the file-open dialog that asks for the
-// tables shows German labels and buttons.
+// tables shows German labels, buttons, dates, sizes and file types, whatever the
+// environment's locale.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTreeView>
 
 #include "app/programmstart.h"
 #include "fixtures/start_harness.h"
@@ -23,8 +29,28 @@ class QtDeutsch : public StartHarness {
   }
 };
 
+// The texts of the detail view's row for the file name: size, type, date.
+QStringList zeile(QFileDialog& d, const QString& name) {
+  auto* ansicht = d.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!ansicht) return {QStringLiteral("no detail view")};
+  // The dialog lists the folder in the background.
+  const QDeadlineTimer frist(10000);
+  while (!frist.hasExpired()) {
+    const QAbstractItemModel* m = ansicht->model();
+    for (int r = 0; r < m->rowCount(ansicht->rootIndex()); ++r) {
+      const QModelIndex i = m->index(r, 0, ansicht->rootIndex());
+      QStringList texte;
+      for (int spalte = 1; spalte <= 3; ++spalte) texte << i.siblingAtColumn(spalte).data().toString();
+      if (i.data().toString() == name && !texte.contains(QString())) return texte;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  return {QStringLiteral("no row for ") + name};
+}
+
 TEST_F(QtDeutsch, TheFileOpenDialogAndQtsButtonsAreGerman) {
   QString dateiname, suchen_in, abbrechen;
+  QStringList person;
   for (int i = 0; i < 8; ++i)
     dialoge.then([&](QDialog& d) {
       if (auto* fehler = qobject_cast<frmError*>(&d)) {
@@ -36,6 +62,7 @@ TEST_F(QtDeutsch, TheFileOpenDialogAndQtsButtonsAreGerman) {
       dateiname = f->labelText(QFileDialog::FileName);
       suchen_in = f->labelText(QFileDialog::LookIn);
       abbrechen = f->labelText(QFileDialog::Reject);
+      if (person.isEmpty()) person = zeile(*f, QStringLiteral("person.fct"));
       f->reject();
     });
   boxen.answer(platform::MsgResult::OK);  // the tables are still missing: the program ends
@@ -46,6 +73,34 @@ TEST_F(QtDeutsch, TheFileOpenDialogAndQtsButtonsAreGerman) {
   EXPECT_EQ(suchen_in, "Suchen in:");
   EXPECT_EQ(abbrechen.remove('&'), "Abbrechen");
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
+  // The empty table template is smaller than a kibibyte.
+  const qint64 groesse = QFileInfo(programmordner() + "/person.fct").size();
+  ASSERT_LT(groesse, 1024);
+  ASSERT_EQ(person.size(), 3) << person.join('|').toStdString();
+  EXPECT_EQ(person[0].toStdString(), QStringLiteral("%1 Bytes").arg(groesse).toStdString());
+  EXPECT_EQ(person[1].toStdString(), "unbekannt");
+  EXPECT_TRUE(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d$").match(person[2]).hasMatch())
+      << person[2].toStdString();
+}
+
+// The same start-up in a process of its own under an English and a German environment.
+TEST(QtDeutschUnterLang, TheFileOpenDialogIsGermanWhateverLangSays) {
+  for (const char* lang : {"C.UTF-8", "de_DE.UTF-8"}) {
+    SCOPED_TRACE(lang);
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LC_ALL", "LC_TIME", "LC_NUMERIC", "LC_MESSAGES", "LANGUAGE"})
+      umgebung.remove(QString::fromLatin1(name));
+    umgebung.insert(QStringLiteral("LANG"), QString::fromLatin1(lang));
+    QProcess kind;
+    kind.setProcessEnvironment(umgebung);
+    kind.setProcessChannelMode(QProcess::MergedChannels);
+    kind.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=QtDeutsch.TheFileOpenDialogAndQtsButtonsAreGerman")});
+    ASSERT_TRUE(kind.waitForFinished(60000));
+    const QString ausgabe = QString::fromLocal8Bit(kind.readAll());
+    EXPECT_EQ(kind.exitCode(), 0) << ausgabe.toStdString();
+    EXPECT_TRUE(ausgabe.contains("[  PASSED  ] 1 test.")) << ausgabe.toStdString();
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QPageSetupDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QComboBox>
@@ -27,9 +29,12 @@ class CupsDruckTest : public DruckHarness {
  protected:
   void SetUp() override {
     DruckHarness::SetUp();
-    // Praxis takes jobs, Empfang has been refusing them all along.
+    // Praxis, the default, takes jobs, Empfang has been refusing them all along; Labor takes
+    // jobs too.
     cups = std::make_unique<CupsServer>(std::vector<CupsServer::Warteschlange>{
-        {QStringLiteral("Praxis")}, {QStringLiteral("Empfang"), false}});
+        {QStringLiteral("Praxis"), true, true},
+        {QStringLiteral("Empfang"), false},
+        {QStringLiteral("Labor")}});
     if (!cups->laeuft()) GTEST_SKIP() << cups->fehler().toStdString();
     platform::setPrinterCatalog(nullptr);
 
@@ -139,6 +144,49 @@ TEST_F(CupsDruckTest, APrintAfterTheSchedulerWentAwayIsReported) {
   ASSERT_EQ(berichte.size(), 1);
   EXPECT_TRUE(berichte[0].startsWith(QStringLiteral("Error 482: Druckerfehler: Drucker Praxis\r\n")))
       << berichte[0].toStdString();
+}
+
+// The printer chosen in the dialog was removed before the next opening: the dialog showed the
+// default printer, but OK printed to the removed one ("Druckerfehler: Drucker Labor") and
+// "Eigenschaften" did nothing.
+TEST_F(CupsDruckTest, APrinterRemovedSinceItWasChosenGivesWayToTheDefault) {
+  dialoge.then([](QDialog& d) {
+    auto* dlg = qobject_cast<frmprtdlg*>(&d);
+    ASSERT_NE(dlg, nullptr) << d.windowTitle().toStdString();
+    const int i = dlg->cbxprinters->findText(QStringLiteral("Labor"));
+    ASSERT_GE(i, 0);
+    dlg->cbxprinters->setCurrentIndex(i);
+    emit dlg->cbxprinters->activated(i);
+    dlg->cmdCANCEL->click();
+  });
+  zeige_druckdialog(true);
+  warte();
+  ASSERT_EQ(platform::currentPrinterName(), QStringLiteral("Labor"));
+  ASSERT_TRUE(cups->entferne(QStringLiteral("Labor")));
+
+  QString gezeigt, status, eigenschaften;
+  dialoge.then([&](QDialog& d) {
+    auto* dlg = qobject_cast<frmprtdlg*>(&d);
+    ASSERT_NE(dlg, nullptr) << d.windowTitle().toStdString();
+    gezeigt = dlg->cbxprinters->currentText();
+    status = dlg->lblStatus->text();
+    dlg->cmdPropert->click();
+    dlg->cmdOK->click();
+  });
+  dialoge.then([&](QDialog& d) {
+    auto* seite = qobject_cast<QPageSetupDialog*>(&d);
+    ASSERT_NE(seite, nullptr) << d.windowTitle().toStdString();
+    eigenschaften = seite->printer()->printerName();
+    seite->reject();
+  });
+  zeige_druckdialog(true);
+  warte();
+
+  EXPECT_EQ(gezeigt, QStringLiteral("Praxis"));
+  EXPECT_EQ(status, QStringLiteral("Standard Drucker"));
+  EXPECT_EQ(eigenschaften, QStringLiteral("Praxis"));
+  EXPECT_EQ(platform::currentPrinterName(), QStringLiteral("Praxis"));
+  EXPECT_EQ(cups->auftraege(QStringLiteral("Praxis")).size(), 1);
 }
 
 }  // namespace
