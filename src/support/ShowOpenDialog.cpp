@@ -2,7 +2,9 @@
 
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QTreeView>
 #include <QLocale>
 #include <vector>
 
@@ -89,6 +91,10 @@ QString ShowOpenDialog(QString& filter, int32_t& flags, QString& anfangsordner, 
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setProxyModel(new Ortsueblich(&dialog));
+  // Size, type and date as wide as their texts, so that none is cut off.
+  if (auto* ansicht = dialog.findChild<QTreeView*>())
+    for (int spalte = 1; spalte <= 3; ++spalte)
+      ansicht->header()->setSectionResizeMode(spalte, QHeaderView::ResizeToContents);
   if (flags & kNurLesen) dialog.setOption(QFileDialog::ReadOnly);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);

@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QHeaderView>
+#include <QStyle>
 #include <QTreeView>
 
 #include "app/programmstart.h"
@@ -41,7 +43,19 @@ QStringList zeile(QFileDialog& d, const QString& name) {
       const QModelIndex i = m->index(r, 0, ansicht->rootIndex());
       QStringList texte;
       for (int spalte = 1; spalte <= 3; ++spalte) texte << i.siblingAtColumn(spalte).data().toString();
-      if (i.data().toString() == name && !texte.contains(QString())) return texte;
+      if (i.data().toString() != name || texte.contains(QString())) continue;
+      // Each text fits its column: none is shown cut off.
+      QCoreApplication::processEvents();
+      for (int spalte = 1; spalte <= 3; ++spalte) {
+        // The view keeps a margin on either side of a cell's text.
+        const int rand = ansicht->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ansicht) + 1;
+        const int breite = ansicht->fontMetrics().horizontalAdvance(texte[spalte - 1]) + 2 * rand;
+        if (ansicht->header()->sectionSize(spalte) < breite)
+          texte[spalte - 1] += QStringLiteral(" (cut off: %1 < %2 px)")
+                                   .arg(ansicht->header()->sectionSize(spalte))
+                                   .arg(breite);
+      }
+      return texte;
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   }
