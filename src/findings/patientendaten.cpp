@@ -334,6 +334,13 @@ struct Besitzer {
   double nummer = 0;
 };
 
+// The bytes of a field in a record buffer: after the deletion flag, the fields side by side.
+QByteArrayView feldbytes(const QByteArray& satz, const dbases& d, int feld) {
+  int start = 1;
+  for (int k = 1; k < feld; ++k) start += d.FieldLength(k);
+  return QByteArrayView(satz).sliced(start, d.FieldLength(feld));
+}
+
 // The record set the notes file `name` in `ordner` belongs to. First the set whose CMDDAT1
 // record (the first in file order) names the file and that has not got a file of its own;
 // failing that, while the file exists (written without its name recorded), the first PERSON
@@ -341,20 +348,29 @@ struct Besitzer {
 std::optional<Besitzer> besitzer_der_notizdatei(const QString& ordner, const QString& name,
                                                 dbases& c1, int breite) {
   DB_Interface& db = datenbank();
-  const QString gesucht = im_feld(name, breite);
+  const int feld = c1.feldnummer(kTwww11);
+  // The field as the record holds that name: compared byte for byte, the walk stays quick.
+  QByteArray gesucht = platform::toCp1252(im_feld(name, breite));
+  gesucht.append(QByteArray(breite - gesucht.size(), ' '));
   std::optional<Besitzer> besitzer;
-  std::set<double> benannt;  // sets whose CMDDAT1 record names a file
   jeder_satz(c1, [&](dbases& d) {
+    const QByteArray satz = d.RecBuf();
+    if (feldbytes(satz, d, feld) != gesucht) return true;
     bool hat_nummer = false;
     const double nummer = lies_zahl(feldtext(d, kDatnummer), &hat_nummer);
-    const QString t = feldtext(d, kTwww11);
-    if (!t.isEmpty() && hat_nummer) benannt.insert(nummer);
-    if (t != gesucht) return true;
     if (hat_nummer && dateivorhanden(ordner + name_mit_nummer(name, nummer))) return true;
     besitzer = Besitzer{hat_nummer, nummer};
     return false;
   });
   if (besitzer || !dateivorhanden(ordner + name)) return besitzer;
+
+  std::set<double> benannt;  // sets whose CMDDAT1 record names a file
+  jeder_satz(c1, [&](dbases& d) {
+    bool hat_nummer = false;
+    const double nummer = lies_zahl(feldtext(d, kDatnummer), &hat_nummer);
+    if (hat_nummer && !feldtext(d, kTwww11).isEmpty()) benannt.insert(nummer);
+    return true;
+  });
 
   dbases* p = db.tabelle(kPerson);
   const QString nachname = db.hole_datum(kPerson, QStringLiteral("NACHNAME")),
