@@ -1,7 +1,6 @@
 #include "mainwindow/form/frmHaupt.h"
 
 #include <QAction>
-#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -18,6 +17,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/clock.h"
 #include "platform/cp1252.h"
