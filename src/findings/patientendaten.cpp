@@ -50,8 +50,8 @@ QString& ungeladene_notizdatei() {
 
 // The notes file the box holds for a record set: loaded by a fill or saved by a write-back
 // of that set. Only this file may be replaced by a write-back; a notes file of the same name
-// that came from elsewhere (twins seen on one day, a surname edited into another patient's)
-// belongs to that patient too and is taken into the box instead.
+// that came from elsewhere (left under a name the surname or a date was edited into, or
+// saved by another copy) is taken into the box instead.
 struct Notizstand {
   QString pfad;
   QString satz;
