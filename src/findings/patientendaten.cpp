@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <new>
+#include <optional>
+#include <set>
 
 #include "datastore/DB_Interface.h"
 #include "datastore/dbpfad.h"
@@ -15,6 +17,7 @@
 #include "findings/datum.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "platform/app.h"
+#include "platform/cp1252.h"
 #include "platform/clock.h"
 #include "platform/events.h"
 #include "platform/messagebox.h"
@@ -47,8 +50,8 @@ QString& ungeladene_notizdatei() {
 
 // The notes file the box holds for a record set: loaded by a fill or saved by a write-back
 // of that set. Only this file may be replaced by a write-back; a notes file of the same name
-// that came from elsewhere (twins seen on one day, a surname edited into another patient's)
-// belongs to that patient too and is taken into the box instead.
+// that came from elsewhere (left under a name the surname or a date was edited into, or
+// saved by another copy) is taken into the box instead.
 struct Notizstand {
   QString pfad;
   QString satz;
@@ -273,11 +276,164 @@ QString notizdateiname(const QString& nachname, const QString& geb_tag, const QS
   return name;
 }
 
+namespace {
+
+// Surname, birth date and examination date name a notes file, and two record sets can share
+// all three (twins seen together, a follow-up on the same day). A file of that name belongs
+// to one set only; every other set adds its record-set number to the name. TWWW11 records
+// which file a set uses.
+
+const QString kCmddat1 = QStringLiteral("CMDDAT1");
+const QString kTwww11 = QStringLiteral("TWWW11");
+const QString kDatnummer = QStringLiteral("DATNUMMER");
+
+QString feldtext(const dbases& d, const Feld& feld) {
+  const QString t = d.GetData(feld);
+  return t.isNull() ? QStringLiteral("") : t;
+}
+
+// A name as a field of this width holds it: in the table's code page, cut, trimmed.
+QString im_feld(const QString& name, int breite) {
+  return platform::fromCp1252(platform::toCp1252(name).left(breite)).trimmed();
+}
+
+// The record-set number as it goes into a file name: the number itself, so that "07" and
+// "7" name the same set.
+QString nummerntext(double nummer) { return QString::number(nummer, 'g', 16); }
+
+// "Muster1950030520100201.rtf" of set 7: "Muster1950030520100201_7.rtf".
+QString name_mit_nummer(const QString& name, double nummer) {
+  QString n = nummerntext(nummer);
+  for (QChar& c : n)
+    if (verbotenes_zeichen(c)) c = QLatin1Char('_');
+  return name.chopped(4) + QLatin1Char('_') + n + name.right(4);
+}
+
+// Walks every record of a table of the facade, as long as schritt returns true, and puts the
+// table back on its record with its buffer as it was.
+template <class F>
+void jeder_satz(dbases& t, F&& schritt) {
+  const int32_t vorher = t.RecordNumber();
+  const QByteArray puffer = t.RecBuf();
+  auto zurueck = [&] {
+    if (vorher >= 1 && vorher <= t.NoRecords())
+      t.Go(vorher);
+    else
+      t.kein_satz();
+    t.setze_buffer(puffer);
+  };
+  try {
+    const int32_t anzahl = t.lies_satzanzahl();
+    dbases::Stapellesen stapel(t);
+    for (int32_t i = 1; i <= anzahl; ++i) {
+      t.Go(i);
+      if (!schritt(t)) break;
+    }
+  } catch (...) {
+    try {
+      zurueck();
+    } catch (...) {
+    }
+    throw;
+  }
+  zurueck();
+}
+
+struct Besitzer {
+  bool hat_nummer = false;
+  double nummer = 0;
+};
+
+// The bytes of a field in a record buffer: after the deletion flag, the fields side by side.
+QByteArrayView feldbytes(const QByteArray& satz, const dbases& d, int feld) {
+  int start = 1;
+  for (int k = 1; k < feld; ++k) start += d.FieldLength(k);
+  return QByteArrayView(satz).sliced(start, d.FieldLength(feld));
+}
+
+// The record set the notes file `name` in `ordner` belongs to. First the set whose CMDDAT1
+// record (the first in file order) names the file and that has not got a file of its own;
+// failing that, while the file exists (written without its name recorded), the first PERSON
+// record with the current set's surname and dates whose CMDDAT1 record names no file.
+std::optional<Besitzer> besitzer_der_notizdatei(const QString& ordner, const QString& name,
+                                                dbases& c1, int breite) {
+  DB_Interface& db = datenbank();
+  const int feld = c1.feldnummer(kTwww11);
+  // The field as the record holds that name: compared byte for byte, the walk stays quick.
+  QByteArray gesucht = platform::toCp1252(im_feld(name, breite));
+  gesucht.append(QByteArray(breite - gesucht.size(), ' '));
+  std::optional<Besitzer> besitzer;
+  jeder_satz(c1, [&](dbases& d) {
+    const QByteArray satz = d.RecBuf();
+    if (feldbytes(satz, d, feld) != gesucht) return true;
+    bool hat_nummer = false;
+    const double nummer = lies_zahl(feldtext(d, kDatnummer), &hat_nummer);
+    if (hat_nummer && dateivorhanden(ordner + name_mit_nummer(name, nummer))) return true;
+    besitzer = Besitzer{hat_nummer, nummer};
+    return false;
+  });
+  if (besitzer || !dateivorhanden(ordner + name)) return besitzer;
+
+  std::set<double> benannt;  // sets whose CMDDAT1 record names a file
+  jeder_satz(c1, [&](dbases& d) {
+    bool hat_nummer = false;
+    const double nummer = lies_zahl(feldtext(d, kDatnummer), &hat_nummer);
+    if (hat_nummer && !feldtext(d, kTwww11).isEmpty()) benannt.insert(nummer);
+    return true;
+  });
+
+  dbases* p = db.tabelle(kPerson);
+  const QString nachname = db.hole_datum(kPerson, QStringLiteral("NACHNAME")),
+                gebdatum = db.hole_datum(kPerson, QStringLiteral("GEBDATUM")),
+                untdatum = db.hole_datum(kPerson, QStringLiteral("UNTDATUM"));
+  jeder_satz(*p, [&](dbases& d) {
+    if (feldtext(d, QStringLiteral("NACHNAME")) != nachname ||
+        feldtext(d, QStringLiteral("GEBDATUM")) != gebdatum ||
+        feldtext(d, QStringLiteral("UNTDATUM")) != untdatum)
+      return true;
+    bool hat_nummer = false;
+    const double nummer = lies_zahl(feldtext(d, kDatnummer), &hat_nummer);
+    if (hat_nummer && (benannt.count(nummer) ||
+                       dateivorhanden(ordner + name_mit_nummer(name, nummer))))
+      return true;
+    besitzer = Besitzer{hat_nummer, nummer};
+    return false;
+  });
+  return besitzer;
+}
+
+// The notes file the current record set uses under the name the boxes give.
+QString notizdateiname_des_satzes(const QString& name) {
+  DB_Interface& db = datenbank();
+  dbases* c1 = db.tabelle(kCmddat1);
+  const int feld = c1 && c1->istOffen() ? c1->feldnummer(kTwww11) : 0;
+  if (feld == 0) return name;  // no record of names to tell the sets apart
+  const int breite = c1->FieldLength(feld);
+  const QString ordner = pathcomplete(dbpfad);
+  bool hat_nummer = false;
+  const double nummer = lies_zahl(db.hole_datum(kPerson, kDatnummer), &hat_nummer);
+  const QString eigen = hat_nummer ? name_mit_nummer(name, nummer) : QString();
+  if (!eigen.isEmpty()) {
+    const QString t = db.hole_datum(kCmddat1, kTwww11);
+    if (dateivorhanden(ordner + eigen) ||
+        (t == im_feld(eigen, breite) && t != im_feld(name, breite)))
+      return eigen;
+  }
+  const std::optional<Besitzer> b = besitzer_der_notizdatei(ordner, name, *c1, breite);
+  if (!b || (b->hat_nummer && hat_nummer && b->nummer == nummer)) return name;
+  return eigen;  // empty for a set without a number: it gets no file of another set's
+}
+
+}  // namespace
+
 QString notizdateiname() {
   frmHaupt* f = fhauptform;
-  return notizdateiname(f->txt_nachname->text(), boxtext(f->cbo_geb_tag), boxtext(f->cbo_geb_monat),
-                        boxtext(f->cbo_geb_jahr), boxtext(f->cbo_unt_tag),
-                        boxtext(f->cbo_unt_monat), boxtext(f->cbo_unt_jahr));
+  const QString name = notizdateiname(
+      f->txt_nachname->text(), boxtext(f->cbo_geb_tag), boxtext(f->cbo_geb_monat),
+      boxtext(f->cbo_geb_jahr), boxtext(f->cbo_unt_tag), boxtext(f->cbo_unt_monat),
+      boxtext(f->cbo_unt_jahr));
+  if (name.isEmpty()) return name;
+  return notizdateiname_des_satzes(name);
 }
 
 QString notizdatei() {

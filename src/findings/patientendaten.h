@@ -32,7 +32,12 @@ void leere_felder();
 QString notizdateiname(const QString& nachname, const QString& geb_tag, const QString& geb_monat,
                        const QString& geb_jahr, const QString& unt_tag, const QString& unt_monat,
                        const QString& unt_jahr);
-// The same for the main window's surname and date boxes as they stand now.
+// The notes file of the current record set under the main window's surname and date boxes
+// as they stand now. That name as above while no other set has it; when another set does
+// (its TWWW11 names the file, or the file exists and that set's surname and dates give the
+// name while its TWWW11 is blank), the name with "_" and the record-set number before
+// ".rtf". A set whose TWWW11 names that numbered file, or whose numbered file exists, keeps
+// it. Empty when the name is refused, or another set has it and this one has no number.
 QString notizdateiname();
 // The full path of that notes file in the data folder (completing dbpfad with "/"); empty
 // when the name is refused.

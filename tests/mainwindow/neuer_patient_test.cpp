@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -310,8 +311,9 @@ TEST_F(NeuerPatientTest, LockHeldElsewhereIsSaidAndWritesNothing) {
   EXPECT_EQ(frmneuerPatient::geladen()->txt_npnachname->text(), "Meier");
 }
 
-// Twins seen on one day share the notes file of their surname and dates; a new patient (or
-// a surname edited into that name) takes it over, it never empties it.
+// A notes file of a patient's surname and dates, written before its name was recorded in
+// TWWW11, stays that patient's: a new patient of the same surname and dates, or a surname
+// edited into it, gets a file of its own and never shows or changes it.
 TEST_F(NeuerPatientTest, ANewPatientNeverWipesAnotherPatientsNotes) {
   // The dialog's default dates: born 1 January 1959, seen 1 January 2004.
   Satz muster = patient("1", "Muster", "Jan");
@@ -337,9 +339,10 @@ TEST_F(NeuerPatientTest, ANewPatientNeverWipesAnotherPatientsNotes) {
   ASSERT_EQ(person.size(), 3u);
   EXPECT_EQ(person[2]["VORNAME"], "Eva");
   EXPECT_EQ(f->cbopatienten->currentText(), "Muster, Eva");
-  EXPECT_TRUE(f->txtnotizen->text().contains("Kiefergelenk")) << "the shared notes are shown";
+  EXPECT_FALSE(f->txtnotizen->text().contains("Kiefergelenk")) << "Jan's notes shown for Eva";
+  EXPECT_TRUE(QFile::exists(datenordner() + "Muster1959010120040101_3.rtf"));
 
-  // Berg's surname edited into Muster: neither notes file changes.
+  // Berg's surname edited into Muster: he keeps his notes, neither file changes.
   platform::setComboText(f->cbopatienten, "Berg, Jan");
   f->cmd_OK_Click();
   ASSERT_EQ(f->txt_nachname->text(), "Berg");
@@ -351,7 +354,8 @@ TEST_F(NeuerPatientTest, ANewPatientNeverWipesAnotherPatientsNotes) {
   EXPECT_EQ(lies("person.fct")[1]["NACHNAME"], "Muster");
   EXPECT_EQ(dateiinhalt(musterdatei), notizen);
   EXPECT_EQ(dateiinhalt(bergdatei), bergs);
-  EXPECT_TRUE(f->txtnotizen->text().contains("Kiefergelenk"));
+  EXPECT_TRUE(f->txtnotizen->text().contains("Bergs eigene"));
+  EXPECT_TRUE(dateiinhalt(datenordner() + "Muster1959010120040101_2.rtf").contains("Bergs eigene"));
 }
 
 // A free set whose number a living patient carries too (a killed copy can leave such tables)

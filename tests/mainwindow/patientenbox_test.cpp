@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -125,6 +126,45 @@ TEST_F(PatientenboxTest, FocusOpensTheListOnTheShownEntry) {
   fokus(f->cbopatienten);
   EXPECT_TRUE(f->cbopatienten->view()->isVisible());
   EXPECT_EQ(f->cbopatienten->view()->currentIndex().row(), 1);
+}
+
+// The dots of a capital umlaut stand above the cap height, in some fonts above the ascent:
+// a row of ascent plus descent shows "Özdemir" as "Ozdemir".
+TEST_F(PatientenboxTest, TheOpenListDrawsCapitalUmlautsWhole) {
+  starte({patient("1", "Albers", "Jan"), patient("2", "Özdemir", "Anna"),
+          patient("3", "Ozdemir", "Anna")});
+  fokus(f->cbopatienten);
+  QAbstractItemView* liste = f->cbopatienten->view();
+  ASSERT_TRUE(liste->isVisible());
+  ASSERT_EQ(eintraege(f->cbopatienten),
+            QStringList({"Albers, Jan", "Ozdemir, Anna", "Özdemir, Anna"}));
+  ASSERT_EQ(liste->currentIndex().row(), 0);  // the other two are drawn alike but for O and Ö
+  bildschirmfoto(liste, "patientenliste_umlaute");
+  const QImage bild = liste->viewport()->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
+  auto zeile = [&](int r) {
+    const QRect rechteck = liste->visualRect(liste->model()->index(r, 0));
+    const qreal dpr = bild.devicePixelRatio();
+    return bild.copy(QRect(rechteck.topLeft() * dpr, rechteck.size() * dpr));
+  };
+  const QImage o = zeile(1), oe = zeile(2);
+  ASSERT_EQ(o.size(), oe.size());
+  EXPECT_NE(o, oe) << "\"Özdemir\" is drawn as \"Ozdemir\"";
+
+  // The first letter's columns: from the first inked column as wide as an O.
+  auto dunkel = [](const QImage& z, int x, int y) { return qGray(z.pixel(x, y)) < 128; };
+  int links = -1;
+  for (int x = 0; x < o.width() && links < 0; ++x)
+    for (int y = 0; y < o.height() && links < 0; ++y)
+      if (dunkel(o, x, y)) links = x;
+  ASSERT_GE(links, 0);
+  const int rechts = links + liste->fontMetrics().horizontalAdvance(QLatin1Char('O'));
+  auto oberste = [&](const QImage& z) {
+    for (int y = 0; y < z.height(); ++y)
+      for (int x = links; x < rechts; ++x)
+        if (dunkel(z, x, y)) return y;
+    return z.height();
+  };
+  EXPECT_LT(oberste(oe), oberste(o) - 1) << "no dots above the Ö";
 }
 
 TEST_F(PatientenboxTest, TypingCompletesFromTheList) {

@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QItemDelegate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,8 +17,10 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/clock.h"
+#include "platform/cp1252.h"
 #include "platform/richtextbox.h"
 #include "platform/video.h"
 
@@ -162,6 +166,47 @@ QComboBox* combo(QWidget* eltern, const QString& name, const QString& text, int 
   c->setEditText(text);
   return c;
 }
+
+// Rows as tall as the ink of every character a table field can hold. In some fonts the dots
+// of a capital umlaut stand above the font's ascent, and a row of ascent plus descent cuts
+// them off: "Özdemir" would read as "Ozdemir". The text stays centred in the taller row.
+class GanzeZeilen : public QItemDelegate {
+ public:
+  using QItemDelegate::QItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize groesse = QItemDelegate::sizeHint(option, index);
+    const QVariant schrift = index.data(Qt::FontRole);
+    const QFont font = schrift.isValid() ? qvariant_cast<QFont>(schrift) : option.font;
+    groesse.setHeight(groesse.height() + 2 * ueberstand(font));
+    return groesse;
+  }
+
+ private:
+  // How far the ink reaches beyond the font's ascent or descent, whichever is more.
+  int ueberstand(const QFont& font) const {
+    if (!gemessen_ || font != font_) {
+      static const QString zeichen = [] {
+        QString z;
+        for (int b = 0x20; b <= 0xff; ++b) {
+          const QChar c(platform::cp1252Char(static_cast<unsigned char>(b)));
+          if (c.isPrint()) z += c;
+        }
+        return z;
+      }();
+      const QFontMetrics fm(font);
+      const QRect tinte = fm.tightBoundingRect(zeichen);
+      ueberstand_ = std::max({0, -tinte.top() - fm.ascent(), tinte.bottom() + 1 - fm.descent()});
+      font_ = font;
+      gemessen_ = true;
+    }
+    return ueberstand_;
+  }
+
+  mutable bool gemessen_ = false;
+  mutable QFont font_;
+  mutable int ueberstand_ = 0;
+};
 
 QLineEdit* textfeld(QWidget* eltern, const QString& name, int x, int y, int b) {
   return neu<QLineEdit>(eltern, name, x, y, b, 28);
@@ -378,6 +423,7 @@ void frmHaupt::baue_patientendaten(QWidget* s) {
   cbopatienten = combo(s, QStringLiteral("cbopatienten"), QStringLiteral("Patienten"), 110, 20,
                        380);
   cbopatienten->setToolTip(QStringLiteral("Bedienung siehe unter \"Anleitung\""));
+  cbopatienten->setItemDelegate(new GanzeZeilen(cbopatienten));
   cmd_OK = knopf(s, QStringLiteral("cmd_OK"), QStringLiteral("Anwählen"), 506, 56, 116);
   cmd_OK->hide();
   cmd_folgeruntersuchung = knopf(s, QStringLiteral("cmd_folgeruntersuchung"),
