@@ -13,6 +13,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QSysInfo>
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
@@ -101,6 +102,15 @@ QString tempName(int nummer) {
   return nummer == 0 ? name : name + QStringLiteral("-%1").arg(nummer);
 }
 
+// Where another user took every name in the temporary folder: a folder in this user's home,
+// which no other user can make. Named for this computer, as several may share one home.
+QString homeFolder() {
+  QString rechner = QSysInfo::machineHostName();
+  rechner.replace(QLatin1Char('/'), QLatin1Char('_'));
+  if (rechner.isEmpty()) rechner = QStringLiteral("localhost");
+  return QDir(QDir::homePath()).filePath(QStringLiteral(".trelvano-") + rechner);
+}
+
 // The instance folder, opened; its path into pfad. -1 when there is none.
 int openInstanceFolder(QString* pfad) {
   const QString laufzeit = runtimeFolder();
@@ -117,6 +127,11 @@ int openInstanceFolder(QString* pfad) {
       *pfad = folder;
       return fd;
     }
+  }
+  const QString heim = homeFolder();
+  if (const int fd = makePrivateDir(heim); fd >= 0) {
+    *pfad = heim;
+    return fd;
   }
   return -1;
 }
@@ -174,9 +189,9 @@ QString instanceFolder() {
 QString instanceFolderProblem() {
   if (!instanceFolder().isEmpty()) return QString();
   return QStringLiteral("Im Ordner %1 gehören die Namen %2 bis %3 anderen Benutzern oder "
-                        "lassen sich nicht anlegen")
+                        "lassen sich nicht anlegen, ebenso der Ordner %4")
       .arg(QDir::toNativeSeparators(QDir(QDir::tempPath()).absolutePath()), tempName(0),
-           tempName(kErsatznamen));
+           tempName(kErsatznamen), QDir::toNativeSeparators(homeFolder()));
 }
 
 QString instanceLockPath() {

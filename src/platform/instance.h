@@ -12,8 +12,9 @@ namespace platform {
 
 // The instance folder, this user's alone: $XDG_RUNTIME_DIR when only this user can enter it,
 // else "trelvano-<uid>" in the temporary folder, created for this user alone (mode 0700), or
-// the first of "trelvano-<uid>-1" to "-9" that is, where another user took the names before.
-// Checked on the opened folder (owner, mode, no symbolic link). Empty when there is none.
+// the first of "trelvano-<uid>-1" to "-9" that is, where another user took the names before,
+// or, when another user took them all, ".trelvano-<host name>" in this user's home. Checked on
+// the opened folder (owner, mode, no symbolic link). Empty when there is none.
 QString instanceFolder();
 // Why there is no instance folder (for a message); empty when there is one.
 QString instanceFolderProblem();

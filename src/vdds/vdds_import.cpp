@@ -1,8 +1,10 @@
 #include "vdds/vdds_import.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "datastore/DB_Interface.h"
 #include "findings/patientenliste.h"
@@ -54,6 +56,66 @@ QString unix_pfad(const QString& name) {
   return pfad;
 }
 
+// The parts of a path that a caller did not quote, split at its runs of blanks, which the
+// split leaves no trace of: the one file whose name has one or more blanks at every split.
+// Empty when no file fits, or more than one: another patient's file must not be taken.
+QString mit_blankfolgen(const QStringList& teile) {
+  const QChar luecke(0x01);
+  const QString name = trimme_blanks(teile.join(luecke));
+  const qsizetype erste = name.indexOf(luecke);
+  if (erste < 0) return QString();
+  const bool laufwerk = platform::isDrivePath(name);
+  const auto trenner = [laufwerk](QChar c) {
+    return c == QLatin1Char('/') || (laufwerk && c == QLatin1Char('\\'));
+  };
+  // The folder before the first split is found as any path is.
+  qsizetype schnitt = erste;
+  while (schnitt > 0 && !trenner(name[schnitt - 1])) --schnitt;
+  const QString vorn = name.left(schnitt);
+  QString basis;
+  if (laufwerk) {
+    if (schnitt < 3) return QString();
+    basis = platform::unixPath(vorn);
+  } else {
+    basis = vorn.isEmpty() ? QStringLiteral(".") : vorn;
+  }
+  if (basis.isEmpty() || !QFileInfo(basis).isDir()) return QString();
+
+  static const QRegularExpression unix_trenner(QStringLiteral("/"));
+  static const QRegularExpression windows_trenner(QStringLiteral("[\\\\/]"));
+  QStringList orte{basis};
+  for (const QString& glied :
+       name.mid(schnitt).split(laufwerk ? windows_trenner : unix_trenner, Qt::SkipEmptyParts)) {
+    if (glied == QLatin1String(".") || glied == QLatin1String("..")) return QString();
+    QStringList stuecke;
+    for (const QString& stueck : glied.split(luecke))
+      stuecke << QRegularExpression::escape(stueck);
+    const QString muster = QLatin1Char('^') + stuecke.join(QStringLiteral(" +")) + QLatin1Char('$');
+    const QRegularExpression genau(muster);
+    const QRegularExpression jede_schreibung(muster, QRegularExpression::CaseInsensitiveOption);
+    QStringList weiter;
+    for (const QString& ort : std::as_const(orte)) {
+      const QDir dir(ort);
+      const QStringList eintraege =
+          dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+      QStringList treffer;
+      for (const QString& e : eintraege)
+        if (genau.match(e).hasMatch()) treffer << e;
+      // Wine finds a name in another letter case when none is written as given.
+      if (treffer.isEmpty() && laufwerk)
+        for (const QString& e : eintraege)
+          if (jede_schreibung.match(e).hasMatch()) treffer << e;
+      for (const QString& t : std::as_const(treffer)) weiter << dir.filePath(t);
+    }
+    orte = weiter;
+    if (orte.isEmpty()) return QString();
+  }
+  QStringList dateien;
+  for (const QString& ort : std::as_const(orte))
+    if (ist_datei(ort)) dateien << ort;
+  return dateien.size() == 1 ? dateien.first() : QString();
+}
+
 // A handed-over value as the tables can store and read it: control characters, the bytes
 // Windows-1252 leaves undefined (read as the C1 controls of the same value) and characters
 // the code page has no byte for become blanks, as they cannot be typed into the fields.
@@ -85,6 +147,55 @@ int feldbreite(const QString& feld) {
   return p ? p->FieldLength(p->feldnummer(feld)) : 0;
 }
 
+// A handed-over value as the field stores it, for comparing with what the field holds.
+QString gestutzt(const QString& wert, const QString& feld) {
+  const int b = feldbreite(feld);
+  const QString w = trimme_blanks(wert);
+  return trimme_blanks(b > 0 ? w.left(b) : w);
+}
+
+// BIRTHDAY as the date text DDMMYYYY: given as YYYYMMDD, or as DD.MM.YYYY, and a day of the
+// calendar. Anything else is a birth date nobody gave, stored blank (shown as 01.01.1901),
+// as a missing BIRTHDAY is.
+QString geburtsdatum(const QString& wert) {
+  static const QRegularExpression vdds(QStringLiteral("^([0-9]{4})([0-9]{2})([0-9]{2})$"));
+  static const QRegularExpression deutsch(
+      QStringLiteral("^([0-9]{2})\\.([0-9]{2})\\.([0-9]{4})$"));
+  QString tag, monat, jahr;
+  if (const auto m = vdds.match(wert); m.hasMatch()) {
+    jahr = m.captured(1), monat = m.captured(2), tag = m.captured(3);
+  } else if (const auto m2 = deutsch.match(wert); m2.hasMatch()) {
+    tag = m2.captured(1), monat = m2.captured(2), jahr = m2.captured(3);
+  } else {
+    return QString();
+  }
+  if (!QDate::isValid(jahr.toInt(), monat.toInt(), tag.toInt())) return QString();
+  return tag + monat + jahr;
+}
+
+// Makes current the first PERSON record without a patient number that has these names and
+// this birth date; true then. Not found: the tables return to the records current at the
+// call.
+bool suche_ohne_patnr(const QString& nachname, const QString& vorname, const QString& gebdatum) {
+  DB_Interface& db = datenbank();
+  const QString n = gestutzt(nachname, QStringLiteral("NACHNAME"));
+  const QString v = gestutzt(vorname, QStringLiteral("VORNAME"));
+  db.speichere_satzzeiger();
+  db.erster_satz(P);
+  const int32_t anzahl = db.anzahl_datensaetze(P);
+  bool gefunden = false;
+  for (int32_t i = 1; i <= anzahl && !gefunden; ++i) {
+    db.gehe_zu_satz(P, i);
+    gefunden = trimme_blanks(db.hole_datum(P, "Patnr")).isEmpty() &&
+               trimme_blanks(db.hole_datum(P, "Nachname")) == n &&
+               trimme_blanks(db.hole_datum(P, "Vorname")) == v &&
+               trimme_blanks(db.hole_datum(P, "gebdatum")) == gebdatum;
+  }
+  if (gefunden) db.speichere_satzzeiger();
+  db.setze_satzzeiger_zurueck();
+  return gefunden;
+}
+
 // What a patient file hands over.
 struct Uebergabe {
   QString patid, nachname, vorname, titel, geburtstag, geschlecht, strasse, ort, plz;
@@ -111,22 +222,23 @@ void melde_nicht_uebernommen(const QString& text) {
 // then says why, for the user once the practice program has its answer.
 bool uebernimm_patient(Uebergabe u, QString& meldung) {
   const QString wer = patientenname(u.nachname, u.vorname, u.patid);
+  const QString gebdatum = geburtsdatum(u.geburtstag);
   DB_Interface& db = datenbank();
   db.speichere_satzzeiger();
   const int32_t person = satzzeiger_person, c1 = satzzeiger_cmddat1, c2 = satzzeiger_cmddat2;
+  // Without a number the patient is known by the names and birth date stored without one:
+  // the same file handed over again must not store the patient twice.
+  if (trimme_blanks(u.patid).isEmpty() && suche_ohne_patnr(u.nachname, u.vorname, gebdatum))
+    return true;
   if (suche_patnr(u.patid)) {
     // A number longer than the field is found by its first characters only, which another
     // patient's number may share: the names must then be this patient's too.
     const int breite = feldbreite(QStringLiteral("PATNR"));
     const QString nachname = trimme_blanks(db.hole_datum(P, "Nachname"));
     const QString vorname = trimme_blanks(db.hole_datum(P, "Vorname"));
-    const auto gestutzt = [](const QString& wert, const QString& feld) {
-      const int b = feldbreite(feld);
-      return trimme_blanks(b > 0 ? wert.left(b) : wert);
-    };
     if (breite <= 0 || trimme_blanks(u.patid).size() <= breite ||
-        (nachname == gestutzt(trimme_blanks(u.nachname), QStringLiteral("NACHNAME")) &&
-         vorname == gestutzt(trimme_blanks(u.vorname), QStringLiteral("VORNAME"))))
+        (nachname == gestutzt(u.nachname, QStringLiteral("NACHNAME")) &&
+         vorname == gestutzt(u.vorname, QStringLiteral("VORNAME"))))
       return true;
     satzzeiger_person = person;
     satzzeiger_cmddat1 = c1;
@@ -173,14 +285,7 @@ bool uebernimm_patient(Uebergabe u, QString& meldung) {
   db.schreibe_datum(P, "PLZ", leer1(u.plz));
   db.schreibe_datum(P, "Ort", leer1(u.ort));
   db.schreibe_datum(P, "Patnr", leer1(u.patid));
-  // No BIRTHDAY: stored blank, as the program keeps a birth date nobody gave (shown as
-  // 01.01.1901), rather than as a day and month of a year nobody gave.
-  QString tag = u.geburtstag.mid(6, 2), monat = u.geburtstag.mid(4, 2),
-          jahr = u.geburtstag.left(4);
-  db.schreibe_datum(P, "gebdatum",
-                    u.geburtstag.isEmpty()
-                        ? QString()
-                        : mach_datum(leer1(tag), leer1(monat), leer1(jahr)));
+  db.schreibe_datum(P, "gebdatum", gebdatum);
   db.schreibe_datum(P, "untdatum",
                     platform::clock().now().date().toString(QStringLiteral("ddMMyyyy")));
   db.schreibe_gesamt(P);
@@ -210,6 +315,11 @@ QString vdds_dateiname(const QStringList& argumente) {
   for (qsizetype n = argumente.size(); n >= 2; --n) {
     const QString zusammen = unix_pfad(trimme_blanks(argumente.mid(0, n).join(QLatin1Char(' '))));
     if (ist_datei(zusammen)) return zusammen;
+  }
+  // Where that path had runs of blanks, only the file system knows how many.
+  for (qsizetype n = argumente.size(); n >= 2; --n) {
+    const QString datei = mit_blankfolgen(argumente.mid(0, n));
+    if (!datei.isEmpty()) return datei;
   }
   QString text = trimme_blanks(argumente.join(QLatin1Char(' ')));
   if (text.isEmpty()) return QString();
@@ -311,6 +421,16 @@ bool lies_vdds_patientendatei(const QString& datei) {
   u.strasse = patientenwert("STREET");
   u.ort = patientenwert("CITY");
   u.plz = patientenwert("ZIP");
+
+  // A section that names nobody would store a patient nobody can find again.
+  if (u.nachname.isEmpty() && u.vorname.isEmpty()) {
+    quittiere_vdds(datei, false);
+    melde_nicht_uebernommen(QStringLiteral("Die übergebene Patientendatei %1 nennt weder "
+                                           "Nachnamen noch Vornamen, deshalb wird kein Patient "
+                                           "übernommen.")
+                                .arg(QDir::toNativeSeparators(datei)));
+    return false;
+  }
 
   // The practice program waits for the acknowledgement whatever becomes of the patient; it
   // says whether the patient was taken over. It comes before any message: the practice

@@ -13,10 +13,12 @@ void setze_kommandozeile(std::optional<QStringList> argumente);
 
 // The patient file the command line names: the first argument when it names an existing
 // file as a whole (a path with blanks), else the first arguments joined with blanks when
-// together they name one (a path with blanks that the caller did not quote), else the first
-// blank-separated token of the command line with TABs and double quotes counted as blanks. A
-// drive path ("C:\...") is given as the Unix path behind the Wine prefix's drive, short (8.3)
-// names resolved by Wine; empty when it leads nowhere. Empty for an empty command line.
+// together they name one (a path with blanks that the caller did not quote), else the one
+// file they name with one or more blanks at each join (runs of blanks in such a path), else
+// the first blank-separated token of the command line with TABs and double quotes counted as
+// blanks. A drive path ("C:\...") is given as the Unix path behind the Wine prefix's drive,
+// short (8.3) names resolved by Wine; empty when it leads nowhere. Empty for an empty command
+// line.
 QString vdds_dateiname(const QStringList& argumente);
 
 // The absolute path of the patient file the command line names, when it names an existing
@@ -37,10 +39,12 @@ bool melde_fehlende_patientendatei(const QStringList& argumente);
 bool pruefe_kommandozeile(QString& uebergabe);
 
 // Reads the patient file and makes the patient's PERSON record current: the record with the
-// file's PATID, else a free or new record set filled from the file. False when the patient is
-// not current afterwards: this copy may not write or no record set could be made (the user is
-// told which patient). Then writes the acknowledgement: READY=1 always, ERRORLEVEL "0" when
-// the patient was taken over, else "1" (also when a runtime error ends the takeover).
+// file's PATID (without one: the first record without a number with the same surname, first
+// name and birth date), else a free or new record set filled from the file. False when the
+// patient is not current afterwards: the file names neither surname nor first name, this copy
+// may not write or no record set could be made (the user is told which file or patient).
+// Then writes the acknowledgement: READY=1 always, ERRORLEVEL "0" when the patient was taken
+// over, else "1" (also when a runtime error ends the takeover).
 bool lies_vdds_patientendatei(const QString& datei);
 
 // The acknowledgement alone, for a patient file this copy cannot take over at all. False when

@@ -166,19 +166,16 @@ TEST_F(Start, HandedOverPatientIsShownAndATickChangesOnlyItsFindings) {
   EXPECT_EQ(nachher[1]["T1351"], "J");
 }
 
-// A practice program may hand over a patient by number alone. The set it gets has blank
-// names but is a patient all the same: the next new patient must not take it over.
-TEST_F(Start, APatientHandedOverWithoutNamesKeepsItsFindingsWhenANewPatientComes) {
-  drei_patienten();
-  ASSERT_NO_FATAL_FAILURE(uebergib("[Patient]\r\nPATID=8001\r\n"));
+// A set that has a practice number but blank names (as a hand-over by number alone used to
+// make them) is a patient all the same: the next new patient must not take it over.
+TEST_F(Start, ASetWithANumberButNoNamesKeepsItsFindingsWhenANewPatientComes) {
+  const Satz namenlos = patient("4", "", "", "8001", {0, 4});
+  schreibeTabellen(datenordner(), {albers, berg, corbach, namenlos},
+                   {corbach, berg, albers, namenlos}, {berg, corbach, albers, namenlos});
 
   ASSERT_TRUE(Main(0));
 
-  ASSERT_EQ(datenbank().hole_datum("PERSON", "Patnr"), "8001");
-  const QString nummer = datenbank().hole_datum("PERSON", "Datnummer");
-  fhauptform->mstmenu->setCurrentIndex(1);
-  klick(fhauptform->chkmnu[0]);
-  klick(fhauptform->chkmnu[4]);
+  const QString nummer = "4";
   auto befund_von = [&] {
     for (const auto& r : lies("cmddat2.fct"))
       if (r["DATNUMMER"] == nummer) return r;

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSysInfo>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -100,6 +101,12 @@ class LaufendeKopie : public StartHarness {
       qputenv("TMPDIR", alter_tmpdir);
     else
       qunsetenv("TMPDIR");
+    if (!heim.isEmpty()) {
+      if (hatte_heim)
+        qputenv("HOME", alter_heim);
+      else
+        qunsetenv("HOME");
+    }
     StartHarness::TearDown();
   }
 
@@ -114,6 +121,7 @@ class LaufendeKopie : public StartHarness {
       env.remove("XDG_RUNTIME_DIR");
       env.insert("TMPDIR", geteilter_temp);
     }
+    if (!heim.isEmpty()) env.insert("HOME", heim);
     return env;
   }
 
@@ -126,6 +134,14 @@ class LaufendeKopie : public StartHarness {
     alter_tmpdir = qgetenv("TMPDIR");
     qunsetenv("XDG_RUNTIME_DIR");
     qputenv("TMPDIR", QFile::encodeName(ordner));
+  }
+
+  // From now on this home folder, for the program's other processes too.
+  void setze_heim(const QString& ordner) {
+    hatte_heim = qEnvironmentVariableIsSet("HOME");
+    alter_heim = qgetenv("HOME");
+    heim = ordner;
+    qputenv("HOME", QFile::encodeName(ordner));
   }
 
   // The real program as the running copy, started by the practice program's button with
@@ -194,6 +210,9 @@ class LaufendeKopie : public StartHarness {
   QString geteilter_temp;
   bool hatte_tmpdir = false;
   QByteArray alter_tmpdir;
+  QString heim;
+  bool hatte_heim = false;
+  QByteArray alter_heim;
   QString programm;
   QByteArray ausgabe;
   QProcess laufende;
@@ -201,6 +220,7 @@ class LaufendeKopie : public StartHarness {
 
 TEST_F(LaufendeKopie, TheLaterStartHandsThePatientToTheOpenWindowAndEnds) {
   ASSERT_TRUE(Main(0));
+  EXPECT_EQ(QFileInfo(platform::instanceSocketPath()).absolutePath(), laufzeit.path());
   frmHaupt& f = *fhauptform;
   ASSERT_EQ(boxtext(), "Albers, Anna");
   // The user is typing Albers' town when the practice program's button is pressed.
@@ -442,20 +462,55 @@ TEST_F(LaufendeKopie, AnotherUserAtTheNamesInTheSharedTempFolderGetsNothing) {
   EXPECT_EQ(fremd.bericht(), "0 0");
   EXPECT_TRUE(boxen.requests().empty());
 
-  // The files lie in a folder that only this user can enter.
+  // The files lie in a folder that only this user can enter: the first name still free.
   struct stat st {};
   const QString ordner = QFileInfo(platform::instanceLockPath()).absolutePath();
+  EXPECT_EQ(ordner, QStringLiteral("%1/trelvano-%2-3").arg(geteilt.path()).arg(::getuid()));
   ASSERT_EQ(::lstat(QFile::encodeName(ordner).constData(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_uid, ::getuid());
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
-// Another user took every name the program could use: it says why it takes no patients
-// while it runs, and starts all the same.
-TEST_F(LaufendeKopie, EveryNameTakenByAnotherUserTheUserIsToldWhy) {
+// Another user took every name in the shared temporary folder: the program keeps its files in
+// a folder of this user's home, named for this computer, and hand-overs reach its window.
+TEST_F(LaufendeKopie, EveryNameTakenByAnotherUserHandOversGoThroughTheHomeFolder) {
   QTemporaryDir geteilt;
   teile_temp(geteilt.path());
+  QTemporaryDir heim;
+  setze_heim(heim.path());
+  FremderBenutzer fremd(geteilt.path(), QStringLiteral("9"));
+  if (fremd.stand == "keine-uid") GTEST_SKIP() << "this test cannot run as another user";
+  ASSERT_EQ(fremd.stand, "bereit");
+
+  ASSERT_TRUE(Main(0));
+  const QString ordner = QFileInfo(platform::instanceLockPath()).absolutePath();
+  EXPECT_EQ(ordner, heim.path() + "/.trelvano-" + QSysInfo::machineHostName());
+  const QString neu = datei("neu.ini", patientendatei("4712", "M\xFCller", "Hans"));
+  EXPECT_EQ(zweiter_start(neu), 0) << ausgabe.toStdString();
+  EXPECT_TRUE(bis([&] { return !quittung(neu).isEmpty(); }));
+  EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=0");
+  EXPECT_EQ(boxtext(), QStringLiteral("Müller, Hans"));
+  EXPECT_EQ(lies("person.fct").size(), 3u);
+  EXPECT_EQ(fremd.bericht(), "0 0");
+  EXPECT_TRUE(boxen.requests().empty());
+
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(ordner).constData(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_uid, ::getuid());
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// Every name taken and no folder in the home either: the program says why it takes no
+// patients while it runs, and starts all the same.
+TEST_F(LaufendeKopie, EveryNameTakenAndNoHomeFolderTheUserIsToldWhy) {
+  QTemporaryDir geteilt;
+  teile_temp(geteilt.path());
+  QTemporaryDir heim;
+  // A home below a file: nothing can be made there.
+  ASSERT_TRUE(schreibe_dateiinhalt(heim.path() + "/datei", ""));
+  setze_heim(heim.path() + "/datei/heim");
   FremderBenutzer fremd(geteilt.path(), QStringLiteral("9"));
   if (fremd.stand == "keine-uid") GTEST_SKIP() << "this test cannot run as another user";
   ASSERT_EQ(fremd.stand, "bereit");
@@ -465,11 +520,12 @@ TEST_F(LaufendeKopie, EveryNameTakenByAnotherUserTheUserIsToldWhy) {
   ASSERT_EQ(boxen.requests().size(), 1u);
   EXPECT_EQ(boxen.requests()[0].text,
             QStringLiteral("Im Ordner %1 gehören die Namen trelvano-%2 bis trelvano-%2-9 "
-                           "anderen Benutzern oder lassen sich nicht anlegen, deshalb kann "
-                           "dieses Programm keine Patienten übernehmen, die ihm ein "
-                           "Praxisprogramm übergibt, während es schon läuft.")
+                           "anderen Benutzern oder lassen sich nicht anlegen, ebenso der Ordner "
+                           "%3, deshalb kann dieses Programm keine Patienten übernehmen, die ihm "
+                           "ein Praxisprogramm übergibt, während es schon läuft.")
                 .arg(geteilt.path())
-                .arg(::getuid()));
+                .arg(::getuid())
+                .arg(heim.path() + "/datei/heim/.trelvano-" + QSysInfo::machineHostName()));
   EXPECT_TRUE(fhauptform->isVisible());
   EXPECT_EQ(boxtext(), "Albers, Anna");
   EXPECT_EQ(fremd.bericht(), "0 0");

@@ -145,6 +145,36 @@ TEST_F(UebergabeWerte, ControlCharactersAndUndefinedBytesAreStoredAsBlanks) {
   EXPECT_EQ(tabellen(), vorher);
 }
 
+// BIRTHDAY is a day of the calendar as YYYYMMDD (or DD.MM.YYYY); anything else is a birth
+// date nobody gave, and the patient is taken over all the same.
+TEST_F(UebergabeWerte, ABirthdayIsStoredOnlyWhenItIsACalendarDate) {
+  struct Fall {
+    QByteArray birthday;
+    QString gebdatum;
+  };
+  const Fall faelle[] = {
+      {"19590317", "17031959"}, {"20000229", "29022000"}, {"17.03.1959", "17031959"},
+      {"19590229", ""},         {"19591345", ""},         {"1959-03-17", ""},
+      {"17.03.59", ""},         {"00000000", ""},         {"05031960", ""},
+      {"31.04.1959", ""},       {"1959031", ""},          {"195903170", ""},
+      {"1959O317", ""},         {"+1959031", ""},
+  };
+  int patid = 300;
+  for (const Fall& f : faelle) {
+    const QByteArray nr = QByteArray::number(++patid);
+    EXPECT_EQ(uebergib(patient(nr, "Datum", "Dora") + "BIRTHDAY=" + f.birthday + "\r\n"),
+              "Datum, Dora")
+        << f.birthday.constData();
+    EXPECT_EQ(errorlevel(), "0") << f.birthday.constData();
+    const QJsonArray person = dbfread_saetze(datenordner() + "person.fct");
+    ASSERT_FALSE(person.isEmpty());
+    const QJsonObject neu = person.last().toObject();
+    EXPECT_EQ(neu["PATNR"].toString(), QString::fromLatin1(nr));
+    EXPECT_EQ(neu["GEBDATUM"].toString(), f.gebdatum) << f.birthday.constData();
+  }
+  EXPECT_TRUE(boxen.requests().empty());
+}
+
 // No BIRTHDAY: the birth date is blank, as the program keeps one nobody gave, shown as
 // 01.01.1901; leaving a field of the patient in the window does not make it a date.
 TEST_F(UebergabeWerte, AMissingBirthdayStaysUnknownThroughAnEdit) {

@@ -117,6 +117,12 @@ TEST_F(VddsImport, CommandLineNamesThePatientFile) {
   };
   const QStringList geteilt = mit_blank.split(' ');
   ASSERT_EQ(geteilt.size(), 2);
+  // Split by a caller that did not quote them, runs of blanks arrive as single separators.
+  const QString zwei = vddsdatei("Zwei  Blanks/pat.ini", patientendatei("100"));
+  const QString drei = vddsdatei("Drei   Blanks/p  4.ini", patientendatei("100"));
+  vddsdatei("Doppelt  da/pat.ini", patientendatei("200"));
+  vddsdatei("Doppelt   da/pat.ini", patientendatei("200"));
+  const QString doppelt = QDir::cleanPath(programmordner() + "/../vdds/Doppelt");
   const Fall faelle[] = {
       {"none", {}, "vorher"},
       {"blanks only", {"   "}, "vorher"},
@@ -126,6 +132,11 @@ TEST_F(VddsImport, CommandLineNamesThePatientFile) {
       {"a path with a blank as one argument", {mit_blank}, albers},
       {"a path with a blank split at it", geteilt, albers},
       {"the same with another argument after it", geteilt + QStringList{"/x"}, albers},
+      {"a path with two blanks as one argument", {zwei}, albers},
+      {"a path with two blanks split at them", zwei.split(' ', Qt::SkipEmptyParts), albers},
+      {"runs of blanks in a folder and the name, split, and another argument",
+       drei.split(' ', Qt::SkipEmptyParts) + QStringList{"/x"}, albers},
+      {"two files the split parts could name", {doppelt, "da/pat.ini"}, ""},
       {"a quoted path with a blank is cut at the blank", {'"' + mit_blank + '"'}, ""},
       {"missing file", {datei + ".fehlt"}, ""},
       {"a folder is no file", {QFileInfo(datei).absolutePath()}, ""},
@@ -177,6 +188,7 @@ TEST_F(VddsImport, AWindowsPathIsTheFileBehindTheWinePrefixDrive) {
   };
   schreibe(prefix + "/drive_c/users/Public/pat.ini", patientendatei("100"));
   schreibe(prefix + "/drive_c/users/Public/mit blank/pat.ini", patientendatei("100"));
+  schreibe(prefix + "/drive_c/users/Public/Zwei  Blanks/pat4.ini", patientendatei("100"));
   const QString z = "Z:" + QString(vddsdatei("z.ini", patientendatei("100"))).replace('/', '\\');
   const QString albers = "Albers, Anna";
   struct Fall {
@@ -189,6 +201,9 @@ TEST_F(VddsImport, AWindowsPathIsTheFileBehindTheWinePrefixDrive) {
       {{z, "/x"}, albers},
       {{"C:\\users\\Public\\mit blank\\pat.ini"}, albers},
       {{"C:\\users\\Public\\mit", "blank\\pat.ini"}, albers},  // unquoted by the caller
+      {{"C:\\users\\Public\\Zwei", "Blanks\\pat4.ini"}, albers},  // two blanks between
+      {{"c:\\USERS\\public\\zwei", "blanks\\PAT4.INI", "/x"}, albers},
+      {{"C:\\users\\Public\\Zwei", "Blanks\\fehlt.ini"}, ""},
       {{"C:\\users\\Public\\fehlt.ini"}, ""},
       {{"Q:\\users\\Public\\pat.ini"}, ""},  // a drive without link
       {{"C:\\..\\drive_c\\users\\Public\\pat.ini"}, ""},  // leaves the drive
@@ -290,6 +305,101 @@ TEST_F(VddsImport, EmptyPatidNeverMatchesAPatientWithoutNumber) {
   EXPECT_EQ(person[1]["NACHNAME"], "Berg") << "the patient without number stays as he was";
   EXPECT_EQ(person[3]["PATNR"], "");
   EXPECT_EQ(datenbank().hole_datum(P, "Datnummer"), "4");
+
+  // The same file again is the same patient.
+  const QByteArray danach = tabellen();
+  vdds_ini = cIniFile();
+  datenbank().erster_satz(P);
+  EXPECT_EQ(uebernimm({datei}), QStringLiteral("Müller, Hans"));
+  EXPECT_EQ(tabellen(), danach) << "the patient was stored twice";
+  EXPECT_EQ(datenbank().hole_datum(P, "Datnummer"), "4");
+  EXPECT_EQ(inhalt(datei), quittiert(patientendatei(QByteArray())));
+}
+
+// Without PATID the patient is the one stored without a number under the same surname, first
+// name and birth date.
+TEST_F(VddsImport, WithoutPatidTheNamesAndBirthDateFindThePatientStoredWithoutNumber) {
+  const auto mit = [](Satz s, const char* patnr, const char* gebdatum) {
+    s.patnr = patnr;
+    s.gebdatum = gebdatum;
+    return s;
+  };
+  schreibeTabellen({mit(satz("1", QStringLiteral("Müller"), "Hans"), "4711", "17031959"),
+                    mit(satz("2", QStringLiteral("Müller"), "Heinz"), "", "17031959"),
+                    mit(satz("3", QStringLiteral("Müller"), "Hans"), "", "05031960"),
+                    mit(satz("4", QStringLiteral("Müller"), "Hans"), "", "17031959"),
+                    mit(satz("5", QStringLiteral("Müller"), "Hans"), "", "17031959")});
+  oeffneTabellen();
+  const QByteArray vorher = tabellen();
+  struct Fall {
+    QByteArray birthday;
+    const char* datnummer;
+  };
+  for (const Fall& f : {Fall{"19590317", "4"}, Fall{"19600305", "3"}}) {
+    vdds_ini = cIniFile();
+    QByteArray b = patientendatei(QByteArray());
+    b.replace("BIRTHDAY=19590317", "BIRTHDAY=" + f.birthday);
+    EXPECT_EQ(uebernimm({vddsdatei("ohne.ini", b)}), QStringLiteral("Müller, Hans"));
+    EXPECT_EQ(datenbank().hole_datum(P, "Datnummer"), f.datnummer) << f.birthday.constData();
+    EXPECT_EQ(tabellen(), vorher) << f.birthday.constData();
+  }
+
+  // Nobody of that birth date yet: a new record set.
+  vdds_ini = cIniFile();
+  QByteArray b = patientendatei(QByteArray());
+  b.replace("BIRTHDAY=19590317", "BIRTHDAY=19700101");
+  EXPECT_EQ(uebernimm({vddsdatei("ohne.ini", b)}), QStringLiteral("Müller, Hans"));
+  const auto person = lies("person.fct");
+  ASSERT_EQ(person.size(), 6u);
+  EXPECT_EQ(person[5]["GEBDATUM"], "01011970");
+  EXPECT_EQ(datenbank().hole_datum(P, "Datnummer"), "6");
+  EXPECT_TRUE(boxen.requests().empty());
+}
+
+// A patient section that names nobody: nothing is stored, the practice program learns that
+// the patient was not taken over, the user which file it was. One name is enough.
+TEST_F(VddsImport, APatientSectionWithoutAnyNameIsRefused) {
+  const QByteArray vorher = tabellen();
+  struct Fall {
+    const char* was;
+    QByteArray inhalt;
+  };
+  const Fall faelle[] = {
+      {"no keys", "[Patient]\r\n"},
+      {"names blank", "[Patient]\r\nPATID=4712\r\nLASTNAME= \r\nFIRSTNAME=\r\nSEX=M\r\n"},
+      {"the number of a patient who is there", "[Patient]\r\nPATID=100\r\n"},
+  };
+  for (const Fall& f : faelle) {
+    vdds_ini = cIniFile();
+    const QString datei = vddsdatei("namenlos.ini", f.inhalt);
+    boxen.answer(platform::MsgResult::OK);
+    QByteArray beim_zeigen;
+    boxen.onShow([&](const platform::MsgRequest&) { beim_zeigen = inhalt(datei); });
+    EXPECT_EQ(uebernimm({datei}), "") << f.was;
+    boxen.onShow({});
+    EXPECT_EQ(tabellen(), vorher) << f.was;
+    EXPECT_EQ(inhalt(datei), f.inhalt + "ERRORLEVEL=1\r\nREADY=1\r\n") << f.was;
+    EXPECT_EQ(beim_zeigen, inhalt(datei)) << f.was;
+    ASSERT_FALSE(boxen.requests().empty());
+    const auto& box = boxen.requests().back();
+    EXPECT_EQ(box.text, QStringLiteral("Die übergebene Patientendatei %1 nennt weder Nachnamen "
+                                       "noch Vornamen, deshalb wird kein Patient übernommen.")
+                            .arg(datei))
+        << f.was;
+    EXPECT_EQ(box.title, "Trelvano");
+    EXPECT_EQ(box.icon, platform::MsgIcon::Exclamation);
+  }
+  EXPECT_EQ(boxen.requests().size(), 3u);
+
+  // A surname alone, or a first name alone, names the patient.
+  for (const QByteArray& name : {QByteArray("LASTNAME=Nur"), QByteArray("FIRSTNAME=Nur")}) {
+    vdds_ini = cIniFile();
+    const QString datei = vddsdatei("ein_name.ini", "[Patient]\r\n" + name + "\r\n");
+    EXPECT_NE(uebernimm({datei}), "") << name.constData();
+    EXPECT_TRUE(inhalt(datei).contains("ERRORLEVEL=0")) << name.constData();
+  }
+  EXPECT_EQ(lies("person.fct").size(), 5u);
+  EXPECT_EQ(boxen.requests().size(), 3u);
 }
 
 TEST_F(VddsImport, WhileAnotherCopyHoldsTheLockNothingIsAppendedAndTheUserIsTold) {
