@@ -375,9 +375,11 @@ void konvertiere_datenbanken(QString& quelle) {
       ausgang[i] = std::make_unique<dbases>();
       ausgang[i]->FileOpen(datei_im_ordner(eigen, name));
       const QString ziel = kopie.path() + QLatin1Char('/') + name;
-      kopiere_quelle(datei_im_ordner(ordner, name), ziel);
+      const QString datei = datei_im_ordner(ordner, name);
+      kopiere_quelle(datei, ziel);
       eingang[i] = std::make_unique<dbases>();
-      eingang[i]->FileOpen(ziel);
+      // Errors of reading name the source file, not its private copy.
+      eingang[i]->FileOpen(ziel, datei);
       pruefe_aufbau(*eingang[i], *ausgang[i], ordner + name);
     }
   });

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -9,8 +10,15 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <array>
+#include <chrono>
+#include <csignal>
 #include <deque>
 #include <functional>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #include "datastore/datenort.h"
 #include "datastore/dbases.h"
@@ -23,6 +31,7 @@
 #include "platform/drives.h"
 #include "platform/messagebox.h"
 #include "platform/settings.h"
+#include "platform/write_fault.h"
 #include "support/frmError.h"
 
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
@@ -37,6 +46,11 @@
 namespace {
 
 using platform::MsgResult;
+
+// The environment of a conversion run in a process of its own: the test folder, and the write
+// at which the process is killed.
+const char* const kKindOrdner = "TRELVANO_TEST_KONVERTIERUNG_ORDNER";
+const char* const kKindAbbruch = "TRELVANO_TEST_KONVERTIERUNG_ABBRUCH";
 
 // Answers the conversion's questions and notes what the progress window showed meanwhile.
 class Fragen : public platform::MessageBoxService {
@@ -88,6 +102,11 @@ class KonvertierungTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(tmp.isValid());
     R = tmp.path();
+    // A conversion started in a process of its own works in its parent's folder.
+    if (qEnvironmentVariableIsSet(kKindOrdner)) {
+      tmp.remove();
+      R = qEnvironmentVariable(kKindOrdner);
+    }
     ASSERT_TRUE(QDir().mkpath(prog()));
     ASSERT_TRUE(QDir().mkpath(daten()));
     platform::setProgramFolder(prog());
@@ -100,6 +119,7 @@ class KonvertierungTest : public ::testing::Test {
   void TearDown() override {
     qputenv("WINEPREFIX", wineprefix);
     if (wineprefix.isNull()) qunsetenv("WINEPREFIX");
+    platform::setWriteFault({});
     Frmkonv::entladen();
     loesche_semaphore();  // the conversion takes the data folder's lock
     setze_laufwerkssuche_zurueck();
@@ -168,8 +188,10 @@ class KonvertierungTest : public ::testing::Test {
         ASSERT_NE(f, nullptr);
         for (const QString& zeile : f->Details().split("\r\n")) {
           if (zeile.startsWith("Procedure: ")) labels << zeile.mid(11);
-          if (zeile.startsWith("Error ") && nummern.size() < labels.size() + 1)
+          if (zeile.startsWith("Error ") && nummern.size() < labels.size() + 1) {
             nummern << zeile.mid(6, zeile.indexOf(':') - 6).toInt();
+            texte << zeile.mid(zeile.indexOf(": ") + 2);
+          }
         }
         d.hide();
       });
@@ -183,6 +205,7 @@ class KonvertierungTest : public ::testing::Test {
   Fragen fragen;
   QStringList labels;
   QList<int> nummern;
+  QStringList texte;  // the error texts, as the error dialogs showed them
 };
 
 // Sets already held and deleted patients stay out; the others get new numbers above the own
@@ -369,21 +392,34 @@ TEST_F(KonvertierungTest, BadSourceTablesAreReportedAndChangeNothing) {
   auto ohne_nummer = person();
   ohne_nummer.record({"", "", "Lang", "Otto", "0"}).record({"0", "", "Kurz", "Ida", "0"});
 
+  QByteArray zu_viele = ap.bytes();
+  zu_viele[4] = char(5000 & 0xff);
+  zu_viele[5] = char(5000 >> 8);
+  // A damaged table is named as the user knows it: the file in the source folder.
+  const QString beschaedigt = "Die Tabellendatei " + quelle() + "person.fct ist beschädigt: ";
+
   struct Fall {
     const char* name;
     std::function<void(const QString&)> verderbe;
-    int fehler;  // 0: no report
+    int fehler;       // 0: no report
+    QString meldung;  // the error text, when it matters
   } faelle[] = {
       {"Kopf zerstoert", [&](const QString& o) { schreibe(o + "person.fct", ap.bytes().left(40)); },
-       62},
-      {"cmddat1 fehlt", [&](const QString& o) { QFile::remove(o + "cmddat1.fct"); }, 53},
-      {"anderer Aufbau", [&](const QString& o) { schreibe(o + "cmddat2.fct", fremd); }, 59},
-      {"ohne Nummern", [&](const QString& o) { schreibe(o + "person.fct", ohne_nummer); }, 0},
+       62, beschaedigt + "die Feldliste ist unvollständig."},
+      {"Kopf abgeschnitten",
+       [&](const QString& o) { schreibe(o + "person.fct", ap.bytes().left(20)); }, 62,
+       beschaedigt + "der Dateikopf ist unvollständig."},
+      {"Satzanzahl zu gross", [&](const QString& o) { schreibe(o + "person.fct", zu_viele); }, 62,
+       beschaedigt + "Satzanzahl 5000, aber 1 Sätze in der Datei."},
+      {"cmddat1 fehlt", [&](const QString& o) { QFile::remove(o + "cmddat1.fct"); }, 53, {}},
+      {"anderer Aufbau", [&](const QString& o) { schreibe(o + "cmddat2.fct", fremd); }, 59, {}},
+      {"ohne Nummern", [&](const QString& o) { schreibe(o + "person.fct", ohne_nummer); }, 0, {}},
   };
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.name);
     labels.clear();
     nummern.clear();
+    texte.clear();
     QDir(R + "/C").removeRecursively();
     alte(quelle(), ap, ac1, ac2);
     fall.verderbe(quelle());
@@ -394,6 +430,10 @@ TEST_F(KonvertierungTest, BadSourceTablesAreReportedAndChangeNothing) {
     if (fall.fehler) {
       EXPECT_EQ(labels, QStringList({"Error in y_work_together: Sub konvertiere_datenbanken"}));
       EXPECT_EQ(nummern, QList<int>({fall.fehler}));
+      if (!fall.meldung.isEmpty()) {
+        ASSERT_EQ(texte.size(), 1);
+        EXPECT_EQ(texte[0], fall.meldung);
+      }
     }
   }
 }
