@@ -381,17 +381,23 @@ dbases::Ende dbases::merke_ende() {
   return ende;
 }
 
-void dbases::setze_ende_zurueck(const Ende& ende) {
+void dbases::stelle_ende_her(const Ende& ende) {
   verwirf_block();
-  if (fd_ < 0) return;
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0 || int64_t(st.st_size) > ende.groesse)
-    (void)::ftruncate(fd_, off_t(ende.groesse));
+  if (fd_ < 0) throw platform::RuntimeError(52);
+  // The count first: stopped midway, the file holds records beyond its count, which nobody
+  // reads, and never a count beyond its records.
+  UpdateNoRecords(ende.anzahl);
+  anzahl_ = ende.anzahl;
+  if (dateigroesse(fd_, pfad_) > ende.groesse && ::ftruncate(fd_, off_t(ende.groesse)) != 0)
+    platform::throwErrno(pfad_);
+  if (!ende.rest.isEmpty())
+    schreibe_an(fd_, satzposition(ende.anzahl + 1), ende.rest.constData(), ende.rest.size(),
+                pfad_);
+}
+
+void dbases::setze_ende_zurueck(const Ende& ende) {
   try {
-    if (!ende.rest.isEmpty())
-      schreibe_an(fd_, satzposition(ende.anzahl + 1), ende.rest.constData(), ende.rest.size(),
-                  pfad_);
-    UpdateNoRecords(ende.anzahl);
+    stelle_ende_her(ende);
   } catch (...) {
   }
   anzahl_ = ende.anzahl;

@@ -82,8 +82,11 @@ class dbases {
     QByteArray rest;
   };
   Ende merke_ende();
-  // Back to that end: length, bytes and header count; raises nothing.
+  // Back to that end: header count, length and bytes; raises nothing.
   void setze_ende_zurueck(const Ende& ende);
+  // The same, raising the first error; the count is written first, so a stop midway leaves
+  // no count beyond the records.
+  void stelle_ende_her(const Ende& ende);
 
   // No current record: record 0 with a blank buffer, which UpDate refuses. For a record set
   // that this table lacks and this copy may not add.
