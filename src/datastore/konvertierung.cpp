@@ -374,7 +374,18 @@ void schreibe_kopie(const Satzkopie& k) {
   const QString pfad = kopie_datei();
   if (const int fehler = platform::writeFault(QFile::encodeName(pfad)))
     throw platform::RuntimeError::fromErrno(fehler, pfad);
-  platform::writeFileReplacing(pfad, daten);
+  // Never over the record of a set not yet taken back. Written in place: a record cut short
+  // belongs to a set none of whose records was written yet.
+  const int fd = ::open(QFile::encodeName(pfad).constData(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
+  if (fd < 0) platform::throwErrno(pfad);
+  const bool geschrieben = platform::writeAll(fd, daten.constData(), size_t(daten.size()));
+  const int fehler = errno;
+  ::close(fd);
+  if (!geschrieben) {
+    ::unlink(QFile::encodeName(pfad).constData());
+    throw platform::RuntimeError::fromErrno(fehler, pfad);
+  }
 }
 
 // The set being copied when the last conversion stopped; false when there is none. A file
@@ -502,6 +513,8 @@ void schreibe_in_ausgangsdatei(int32_t& nummer) {
   schreibe_satz(finde_ziel(), puffer);
 }
 
+namespace {
+// Takes back the set whose copy the last conversion left unfinished; false when that failed.
 bool nimm_unterbrochene_konvertierung_zurueck() {
   if (dbpfad.trimmed().isEmpty() || !QFileInfo::exists(kopie_datei())) return true;
   return schritt(label("Sub bearbeite_alte_datenbanken"), [] {
@@ -521,6 +534,7 @@ bool nimm_unterbrochene_konvertierung_zurueck() {
     loesche_kopie();
   });
 }
+}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Folders

@@ -645,8 +645,8 @@ class UnterbrocheneKonvertierungTest : public KonvertierungTest {
   }
 
   // This test program again, for the running test alone, starting the program in this
-  // folder and killed at the k-th write to the data folder.
-  pid_t starte_als_kind(int k) const {
+  // folder and killed at the k-th write to the data folder. Returns its wait status.
+  int starte_als_kind(int k) const {
     const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
     const QByteArray filter =
         QByteArray("--gtest_filter=") + t->test_suite_name() + "." + t->name();
@@ -666,7 +666,22 @@ class UnterbrocheneKonvertierungTest : public KonvertierungTest {
       ::execve(argv[0], argv, env.data());
       ::_exit(127);
     }
-    return kind;
+    int status = 0;
+    if (kind < 0) {
+      ADD_FAILURE() << "fork failed";
+      return status;
+    }
+    const auto frist = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (::waitpid(kind, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > frist) {
+        ::kill(kind, SIGKILL);
+        ::waitpid(kind, &status, 0);
+        ADD_FAILURE() << "the interrupted conversion did not end";
+        return 0;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status;
   }
 
   // A write to the data folder: the k-th one is the one the fault hits.
@@ -702,18 +717,7 @@ TEST_F(UnterbrocheneKonvertierungTest, KilledAtAnyWriteIsFinishedWholeAtTheNextS
   for (;; ++k) {
     SCOPED_TRACE("killed at write " + std::to_string(k));
     daten_anlegen();
-    const pid_t kind = starte_als_kind(k);
-    ASSERT_GT(kind, 0);
-    int status = 0;
-    const auto frist = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (::waitpid(kind, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > frist) {
-        ::kill(kind, SIGKILL);
-        ::waitpid(kind, &status, 0);
-        FAIL() << "the interrupted conversion did not end";
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    const int status = starte_als_kind(k);
     if (WIFEXITED(status)) break;  // every write came to pass
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     EXPECT_TRUE(QFile::exists(prog() + "/firsttime.ini"));
@@ -726,6 +730,34 @@ TEST_F(UnterbrocheneKonvertierungTest, KilledAtAnyWriteIsFinishedWholeAtTheNextS
   if (!HasFailure()) {
     EXPECT_GT(k, 9) << "too few writes to interrupt every set";
   }
+}
+
+// Killed while it noted the set it was about to write, before any record of it: the note,
+// cut short, is dropped at the next start, and the conversion ends whole.
+TEST_F(UnterbrocheneKonvertierungTest, NoteCutShortIsDropped) {
+  if (qEnvironmentVariableIsSet(kKindAbbruch)) {
+    platform::setWriteFault(bei_schreibzugriff(qEnvironmentVariableIntValue(kKindAbbruch), [] {
+      ::raise(SIGKILL);
+      return 0;
+    }));
+    starte();
+    ::_exit(0);
+  }
+  daten_anlegen();
+  starte();
+  const QStringList dateien = QDir(daten()).entryList(QDir::Files | QDir::Hidden);
+
+  daten_anlegen();
+  const int status = starte_als_kind(2);  // the first write to a table
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  QStringList notiz = QDir(daten()).entryList(QDir::Files | QDir::Hidden);
+  for (const QString& d : dateien) notiz.removeAll(d);
+  ASSERT_EQ(notiz.size(), 1);
+  QFile f(daten() + notiz[0]);
+  ASSERT_TRUE(f.resize(f.size() / 2));
+
+  starte();
+  erwarte_vollstaendig(dateien);
 }
 
 // A write that fails on the way (a full disk) is reported; the half set is taken back, the
