@@ -366,7 +366,7 @@ TEST_F(KonvertierungTest, NothingWrittenWithoutAQualifyingFolderOrAYes) {
   laufwerke.set({{R + "/C", platform::DriveType::Fixed, true},
                  {R + "/inst", platform::DriveType::Fixed, true}});
   fragen.antworten = {MsgResult::No, MsgResult::Yes};
-  bearbeite_alte_datenbanken();
+  EXPECT_TRUE(bearbeite_alte_datenbanken());
   ASSERT_EQ(fragen.requests.size(), 2u);
   EXPECT_TRUE(fragen.requests[0].text.contains(R + "/C/Praxis/morVASK/"));
   EXPECT_TRUE(fragen.requests[1].text.contains(daten()));
@@ -425,7 +425,8 @@ TEST_F(KonvertierungTest, BadSourceTablesAreReportedAndChangeNothing) {
     fall.verderbe(quelle());
     if (fall.fehler) erwarte_fehler();
     fragen.antworten = {MsgResult::Yes};
-    bearbeite_alte_datenbanken();
+    // A folder that could not be read is offered again at the next start.
+    EXPECT_EQ(bearbeite_alte_datenbanken(), fall.fehler == 0);
     EXPECT_EQ(eigene_bytes(), vorher);
     if (fall.fehler) {
       EXPECT_EQ(labels, QStringList({"Error in y_work_together: Sub konvertiere_datenbanken"}));
