@@ -654,7 +654,9 @@ class UnterbrocheneKonvertierungTest : public KonvertierungTest {
     const QByteArray ordner = QByteArray(kKindOrdner) + "=" + QFile::encodeName(R);
     const QByteArray abbruch = QByteArray(kKindAbbruch) + "=" + QByteArray::number(k);
     std::vector<QByteArray> umgebung{ordner, abbruch};
-    for (char** e = environ; *e; ++e) umgebung.emplace_back(*e);
+    // The child writes no test report of its own over the parent's.
+    for (char** e = environ; *e; ++e)
+      if (!QByteArray(*e).startsWith("GTEST_OUTPUT=")) umgebung.emplace_back(*e);
     std::vector<char*> env;
     for (QByteArray& e : umgebung) env.push_back(e.data());
     env.push_back(nullptr);
