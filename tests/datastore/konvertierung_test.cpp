@@ -653,10 +653,14 @@ class UnterbrocheneKonvertierungTest : public KonvertierungTest {
         QByteArray("--gtest_filter=") + t->test_suite_name() + "." + t->name();
     const QByteArray ordner = QByteArray(kKindOrdner) + "=" + QFile::encodeName(R);
     const QByteArray abbruch = QByteArray(kKindAbbruch) + "=" + QByteArray::number(k);
-    std::vector<QByteArray> umgebung{ordner, abbruch};
+    // What a killed conversion leaves in its temporary folder goes with the test's folder.
+    const QString temp = R + "/tmp";
+    QDir().mkpath(temp);
+    std::vector<QByteArray> umgebung{ordner, abbruch, "TMPDIR=" + QFile::encodeName(temp)};
     // The child writes no test report of its own over the parent's.
     for (char** e = environ; *e; ++e)
-      if (!QByteArray(*e).startsWith("GTEST_OUTPUT=")) umgebung.emplace_back(*e);
+      if (!QByteArray(*e).startsWith("GTEST_OUTPUT=") && !QByteArray(*e).startsWith("TMPDIR="))
+        umgebung.emplace_back(*e);
     std::vector<char*> env;
     for (QByteArray& e : umgebung) env.push_back(e.data());
     env.push_back(nullptr);
