@@ -31,8 +31,8 @@ QString label(const char* prozedur) {
   return QStringLiteral("Error in y_work_together: ") + QLatin1String(prozedur);
 }
 
-std::function<void()>& konvertierung() {
-  static std::function<void()> f;
+std::function<bool()>& konvertierung() {
+  static std::function<bool()> f;
   return f;
 }
 std::function<QString()>& suche_hook() {
@@ -95,7 +95,7 @@ void kopiere_vorlage(const QString& quelle, const QString& ziel) {
 
 }  // namespace
 
-void setze_konvertierung(std::function<void()> bearbeite_alte_datenbanken) {
+void setze_konvertierung(std::function<bool()> bearbeite_alte_datenbanken) {
   konvertierung() = std::move(bearbeite_alte_datenbanken);
 }
 
@@ -385,9 +385,12 @@ bool initialisiere_work_together() {
     });
     return true;
   }
-  schritt(l, [] {
-    if (konvertierung()) konvertierung()();
+  bool ganz = true;
+  schritt(l, [&] {
+    if (konvertierung()) ganz = konvertierung()();
   });
+  // A conversion that did not end whole is offered again at the next start.
+  if (!ganz) return true;
   schritt(l, [] {
     const QString marke = programmordner() + QStringLiteral("firsttime.ini");
     if (::unlink(QFile::encodeName(marke).constData()) != 0) platform::throwErrno(marke);

@@ -52,9 +52,10 @@ void komplettiere_datenbanken();
 // Makes the three table files readable and writable by owner and group; errors are ignored.
 void setze_archivattribut();
 
-// The one-time conversion of older data (run when "firsttime.ini" is beside the program).
-// Does nothing until the conversion is wired; an empty function restores that.
-void setze_konvertierung(std::function<void()> bearbeite_alte_datenbanken);
+// The one-time conversion of older data (run when "firsttime.ini" is beside the program). It
+// returns whether it ended whole; otherwise "firsttime.ini" stays for the next start. Does
+// nothing until the conversion is wired; an empty function restores that.
+void setze_konvertierung(std::function<bool()> bearbeite_alte_datenbanken);
 // The fallback when the data folder cannot be created: suche refreshes the drive list and
 // returns an existing data folder found on the drives (empty text when none); erste returns
 // the root of the first fixed drive. Empty functions restore the defaults ("" and "/").

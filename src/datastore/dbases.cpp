@@ -13,6 +13,7 @@
 #include "platform/cp1252.h"
 #include "platform/open_fault.h"
 #include "platform/runtime_error.h"
+#include "platform/write_fault.h"
 
 namespace {
 
@@ -45,6 +46,8 @@ qsizetype lies_an(int fd, int64_t off, char* ziel, qsizetype n, const QString& p
 }
 
 void schreibe_an(int fd, int64_t off, const char* daten, qsizetype n, const QString& pfad) {
+  if (const int fehler = platform::writeFault(QFile::encodeName(pfad)))
+    throw platform::RuntimeError::fromErrno(fehler, pfad);
   qsizetype geschrieben = 0;
   while (geschrieben < n) {
     ssize_t r = ::pwrite(fd, daten + geschrieben, size_t(n - geschrieben),
@@ -110,23 +113,24 @@ dbases::~dbases() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void dbases::FileOpen(const QString& sPath) {
+void dbases::FileOpen(const QString& sPath, const QString& name) {
+  const QString anzeige = name.isEmpty() ? sPath : name;
   verwirf_block();
-  const QByteArray name = QFile::encodeName(sPath);
-  int fd = platform::openFile(name.constData(), O_RDWR | O_CLOEXEC);
+  const QByteArray datei = QFile::encodeName(sPath);
+  int fd = platform::openFile(datei.constData(), O_RDWR | O_CLOEXEC);
   int schreibfehler = 0;
   // A table on a read-only drive, or one this user may not write, can still be shown; a write
   // to it reports why it cannot be stored.
   if (fd < 0 && (errno == EROFS || errno == EACCES || errno == EPERM)) {
     schreibfehler = errno;
-    fd = platform::openFile(name.constData(), O_RDONLY | O_CLOEXEC);
+    fd = platform::openFile(datei.constData(), O_RDONLY | O_CLOEXEC);
   }
-  if (fd < 0) platform::throwErrno(sPath);
+  if (fd < 0) platform::throwErrno(anzeige);
 
   try {
     unsigned char kopf[kKopf];
-    if (lies_an(fd, 0, reinterpret_cast<char*>(kopf), kKopf, sPath) < kKopf)
-      beschaedigt(kZuKurz, sPath, QStringLiteral("der Dateikopf ist unvollständig"));
+    if (lies_an(fd, 0, reinterpret_cast<char*>(kopf), kKopf, anzeige) < kKopf)
+      beschaedigt(kZuKurz, anzeige, QStringLiteral("der Dateikopf ist unvollständig"));
     const int32_t anzahl = le32(kopf + 4);
     const int16_t kopflaenge = le16(kopf + 8);
     const int16_t satzlaenge = le16(kopf + 10);
@@ -135,20 +139,20 @@ void dbases::FileOpen(const QString& sPath) {
     int start = 1;  // byte 0 of a record is the deletion flag
     for (int64_t off = kKopf;; off += kDeskriptor) {
       unsigned char slot[kDeskriptor];
-      qsizetype n = lies_an(fd, off, reinterpret_cast<char*>(slot), kDeskriptor, sPath);
+      qsizetype n = lies_an(fd, off, reinterpret_cast<char*>(slot), kDeskriptor, anzeige);
       if (n == 0)
-        beschaedigt(kZuKurz, sPath, QStringLiteral("die Feldliste hat kein Ende"));
+        beschaedigt(kZuKurz, anzeige, QStringLiteral("die Feldliste hat kein Ende"));
       if (slot[0] < 32) break;
       if (n < kDeskriptor)
-        beschaedigt(kZuKurz, sPath, QStringLiteral("die Feldliste ist unvollständig"));
+        beschaedigt(kZuKurz, anzeige, QStringLiteral("die Feldliste ist unvollständig"));
       if (felder.size() == kMaxFelder)
-        beschaedigt(kWiderspruch, sPath, QStringLiteral("mehr als 255 Felder"));
+        beschaedigt(kWiderspruch, anzeige, QStringLiteral("mehr als 255 Felder"));
 
       FeldInfo f;
       QString roh = trimme_blanks(platform::fromCp1252(reinterpret_cast<char*>(slot), 11));
       while (!roh.isEmpty() && roh.back().unicode() < 32) roh.chop(1);
       if (roh.isEmpty())
-        beschaedigt(kWiderspruch, sPath,
+        beschaedigt(kWiderspruch, anzeige,
                     QStringLiteral("Feld %1 hat keinen Namen").arg(felder.size() + 1));
       f.name = roh;
       f.typ = trimme_blanks(platform::fromCp1252(reinterpret_cast<char*>(slot) + 11, 1));
@@ -162,23 +166,25 @@ void dbases::FileOpen(const QString& sPath) {
     const int n = int(felder.size());
     const int erwarteter_kopf = kKopf * n + kKopf + 1;
     if (uint16_t(kopflaenge) != erwarteter_kopf)
-      beschaedigt(kWiderspruch, sPath,
+      beschaedigt(kWiderspruch, anzeige,
                   QStringLiteral("Kopflänge %1 statt %2").arg(uint16_t(kopflaenge)).arg(erwarteter_kopf));
     if (satzlaenge <= 0 || satzlaenge != start)
-      beschaedigt(kWiderspruch, sPath,
+      beschaedigt(kWiderspruch, anzeige,
                   QStringLiteral("Satzlänge %1 statt %2").arg(satzlaenge).arg(start));
 
     // Only a complete parse replaces the state, so a failed open leaves the object usable.
     dbases neu(tabellenobjekt_);
     neu.pfad_ = sPath;
+    neu.name_ = anzeige;
     neu.satzlaenge_ = satzlaenge;
     neu.erster_satz_ = erwarteter_kopf;
-    neu.anzahl_ = neu.pruefe_anzahl(anzahl, dateigroesse(fd, sPath));
+    neu.anzahl_ = neu.pruefe_anzahl(anzahl, dateigroesse(fd, anzeige));
 
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
     schreibfehler_ = schreibfehler;
     pfad_ = sPath;
+    name_ = anzeige;
     anzahl_ = neu.anzahl_;
     satzlaenge_ = satzlaenge;
     kopflaenge_ = kopflaenge;
@@ -291,11 +297,11 @@ void dbases::ReadRecord() {
     return;
   }
   if (stapel_ > 0) return lies_aus_block();
-  const qsizetype n = lies_an(fd_, satzposition(aktuell_), puffer_.data(), puffer_.size(), pfad_);
+  const qsizetype n = lies_an(fd_, satzposition(aktuell_), puffer_.data(), puffer_.size(), name_);
   if (n < puffer_.size()) {
     // The file was cut short behind our back: no stale or half record in the buffer.
     puffer_.fill(' ');
-    throw platform::RuntimeError::about(62, pfad_);
+    throw platform::RuntimeError::about(62, name_);
   }
 }
 
@@ -305,14 +311,14 @@ void dbases::lies_aus_block() {
     const int64_t anzahl = std::min<int64_t>(std::max(1, 65536 / satzlaenge_),
                                              int64_t(anzahl_) - aktuell_ + 1);
     block_.resize(qsizetype(anzahl) * satzlaenge_);
-    const qsizetype n = lies_an(fd_, satzposition(aktuell_), block_.data(), block_.size(), pfad_);
+    const qsizetype n = lies_an(fd_, satzposition(aktuell_), block_.data(), block_.size(), name_);
     block_von_ = aktuell_;
     block_anzahl_ = int32_t(n / satzlaenge_);
     if (block_anzahl_ < 1) {
       // The file was cut short behind our back, as in ReadRecord.
       verwirf_block();
       puffer_.fill(' ');
-      throw platform::RuntimeError::about(62, pfad_);
+      throw platform::RuntimeError::about(62, name_);
     }
   }
   std::memcpy(puffer_.data(), block_.constData() + qsizetype(aktuell_ - block_von_) * satzlaenge_,
@@ -343,7 +349,7 @@ void dbases::UpdateNoRecords(int32_t n) {
 int32_t dbases::pruefe_anzahl(int32_t anzahl, int64_t groesse) const {
   const int64_t vorhanden = groesse > erster_satz_ ? (groesse - erster_satz_) / satzlaenge_ : 0;
   if (anzahl < 0 || anzahl > vorhanden)
-    beschaedigt(kZuKurz, pfad_,
+    beschaedigt(kZuKurz, name_,
                 QStringLiteral("Satzanzahl %1, aber %2 Sätze in der Datei").arg(anzahl).arg(vorhanden));
   return anzahl;
 }
@@ -351,9 +357,9 @@ int32_t dbases::pruefe_anzahl(int32_t anzahl, int64_t groesse) const {
 int32_t dbases::lies_satzanzahl() {
   if (fd_ < 0) return anzahl_;
   unsigned char b[4];
-  if (lies_an(fd_, 4, reinterpret_cast<char*>(b), 4, pfad_) < 4)
-    beschaedigt(kZuKurz, pfad_, QStringLiteral("der Dateikopf ist unvollständig"));
-  anzahl_ = pruefe_anzahl(le32(b), dateigroesse(fd_, pfad_));
+  if (lies_an(fd_, 4, reinterpret_cast<char*>(b), 4, name_) < 4)
+    beschaedigt(kZuKurz, name_, QStringLiteral("der Dateikopf ist unvollständig"));
+  anzahl_ = pruefe_anzahl(le32(b), dateigroesse(fd_, name_));
   return anzahl_;
 }
 
@@ -375,17 +381,23 @@ dbases::Ende dbases::merke_ende() {
   return ende;
 }
 
-void dbases::setze_ende_zurueck(const Ende& ende) {
+void dbases::stelle_ende_her(const Ende& ende) {
   verwirf_block();
-  if (fd_ < 0) return;
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0 || int64_t(st.st_size) > ende.groesse)
-    (void)::ftruncate(fd_, off_t(ende.groesse));
+  if (fd_ < 0) throw platform::RuntimeError(52);
+  // The count first: stopped midway, the file holds records beyond its count, which nobody
+  // reads, and never a count beyond its records.
+  UpdateNoRecords(ende.anzahl);
+  anzahl_ = ende.anzahl;
+  if (dateigroesse(fd_, pfad_) > ende.groesse && ::ftruncate(fd_, off_t(ende.groesse)) != 0)
+    platform::throwErrno(pfad_);
+  if (!ende.rest.isEmpty())
+    schreibe_an(fd_, satzposition(ende.anzahl + 1), ende.rest.constData(), ende.rest.size(),
+                pfad_);
+}
+
+void dbases::setze_ende_zurueck(const Ende& ende) {
   try {
-    if (!ende.rest.isEmpty())
-      schreibe_an(fd_, satzposition(ende.anzahl + 1), ende.rest.constData(), ende.rest.size(),
-                  pfad_);
-    UpdateNoRecords(ende.anzahl);
+    stelle_ende_her(ende);
   } catch (...) {
   }
   anzahl_ = ende.anzahl;

@@ -31,8 +31,10 @@ class dbases {
 
   // Opens the file for reading and writing, shared and without any lock, and reads the
   // header. A missing file raises 53 (76 for a missing folder) and nothing is created; a
-  // damaged header is refused. A failed open leaves the object as it was.
-  void FileOpen(const QString& sPath);
+  // damaged header is refused. A failed open leaves the object as it was. Errors of opening
+  // and reading name the file name (sPath when empty): a private copy of a file is named as
+  // the file the user knows.
+  void FileOpen(const QString& sPath, const QString& name = QString());
   void FileClose();
   bool istOffen() const { return fd_ >= 0; }
   bool istTabellenobjekt() const { return tabellenobjekt_; }
@@ -80,8 +82,11 @@ class dbases {
     QByteArray rest;
   };
   Ende merke_ende();
-  // Back to that end: length, bytes and header count; raises nothing.
+  // Back to that end: header count, length and bytes; raises nothing.
   void setze_ende_zurueck(const Ende& ende);
+  // The same, raising the first error; the count is written first, so a stop midway leaves
+  // no count beyond the records.
+  void stelle_ende_her(const Ende& ende);
 
   // No current record: record 0 with a blank buffer, which UpDate refuses. For a record set
   // that this table lacks and this copy may not add.
@@ -143,6 +148,7 @@ class dbases {
   int fd_ = -1;
   int schreibfehler_ = 0;  // why the file was opened for reading only; 0: read-write
   QString pfad_;
+  QString name_;  // the file as errors of reading name it
   int32_t anzahl_ = 0;
   int16_t satzlaenge_ = 0;
   int16_t kopflaenge_ = 0;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,7 +29,9 @@
 #include "datastore/laufwerkssuche.h"
 #include "datastore/semaphore.h"
 #include "platform/messagebox.h"
+#include "platform/fileops.h"
 #include "platform/runtime_error.h"
+#include "platform/write_fault.h"
 #include "support/ShowErrMsg.h"
 #include "support/helpers.h"
 
@@ -271,21 +274,29 @@ void setze_eingang_auf_satz(int32_t nummer) { setze_auf_satz({"E1", "E2", "E3"},
 void setze_ausgang_auf_satz(int32_t nummer) { setze_auf_satz({"A1", "A2", "A3"}, nummer); }
 
 namespace {
-// neue_satznummer without its error tail: the copy of a set stops at the first failure.
-int32_t platziere_neuen_satz() {
+// The own record set that receives the next copied set: its number and, per own table, the
+// record that carries the number already (0: the record is to be appended).
+struct Ziel {
+  int32_t nummer = 0;
+  std::array<int32_t, 3> satz{};
+};
+
+// A free set is taken over when its number belongs to it alone; a new number lies above every
+// number in use. Nothing is written.
+Ziel finde_ziel() {
   // Each set is written only as the holder of the data folder's lock: an error report
   // releases it, and another copy may hold it by now.
   if (!darf_schreiben_sperre())
     throw platform::RuntimeError(
         70, QStringLiteral("Die Datenbanken sind gesperrt, deshalb werden keine weiteren Daten "
                            "übernommen."));
-  // Every number in use, and how often PERSON carries it: a free set is taken over only when
-  // its number belongs to it alone, and a new number lies above all of them.
   int64_t hoechste = 0;
   std::unordered_map<int32_t, int> in_person;
+  std::array<std::unordered_map<int32_t, int32_t>, 3> erster_satz;
   std::vector<int32_t> freie;
   for (const char* s : {"A1", "A2", "A3"}) {
-    const bool person = s[1] == '1';
+    const size_t i = size_t(s[1] - '1');
+    const dbases* t = ausgang[i].get();
     jeder_satz(s, [&] {
       int32_t n = 0;
       try {
@@ -294,7 +305,8 @@ int32_t platziere_neuen_satz() {
         return true;  // a record without a readable number is neither free nor counted
       }
       hoechste = std::max<int64_t>(hoechste, n);
-      if (person) {
+      erster_satz[i].try_emplace(n, t->RecordNumber());
+      if (i == 0) {
         ++in_person[n];
         QString a1 = QStringLiteral("A1");
         if (n > 0 &&
@@ -304,16 +316,176 @@ int32_t platziere_neuen_satz() {
       return true;
     });
   }
+  Ziel ziel;
   for (const int32_t n : freie) {
     if (in_person[n] != 1) continue;
-    setze_ausgang_auf_satz(n);
-    return n;
+    ziel.nummer = n;
+    for (size_t i = 0; i < 3; ++i) {
+      const auto gefunden = erster_satz[i].find(n);
+      ziel.satz[i] = gefunden == erster_satz[i].end() ? 0 : gefunden->second;
+    }
+    return ziel;
   }
   if (hoechste >= std::numeric_limits<int32_t>::max()) throw platform::RuntimeError(6);
-  const int32_t nummer = int32_t(hoechste + 1);
-  db_neuer_satz_konv(nummer);
-  setze_ausgang_auf_satz(nummer);
-  return nummer;
+  ziel.nummer = int32_t(hoechste + 1);
+  return ziel;
+}
+
+// neue_satznummer without its error tail.
+int32_t platziere_neuen_satz() {
+  const Ziel ziel = finde_ziel();
+  if (ziel.satz[0] == 0) db_neuer_satz_konv(ziel.nummer);
+  setze_ausgang_auf_satz(ziel.nummer);
+  return ziel.nummer;
+}
+
+// What the copy of one set changes in the own tables. It lies in the data folder while the
+// set is written, so that a copy stopped midway (a crash, a kill, a full disk) is taken back
+// whole: by the copy itself, or at the next conversion.
+struct Satzkopie {
+  struct Tabelle {
+    dbases::Ende ende;  // the table's end before the copy
+    int32_t satz = 0;   // the record written over; 0: appended
+    QByteArray vorher;  // that record before
+    QByteArray neu;     // what the copy writes
+  };
+  std::array<Tabelle, 3> tabellen;
+};
+
+const QString kKopieDatei = QStringLiteral("konvertierung_offen.dat");
+const QByteArray kKopieKennung = QByteArrayLiteral("Trelvano Satzkopie 1");
+
+QString kopie_datei() {
+  QString ordner = dbpfad;
+  pathcomplete(ordner);
+  return ordner + kKopieDatei;
+}
+
+void schreibe_kopie(const Satzkopie& k) {
+  QByteArray daten;
+  {
+    QDataStream aus(&daten, QIODevice::WriteOnly);
+    aus << kKopieKennung;
+    for (const auto& t : k.tabellen)
+      aus << qint32(t.ende.anzahl) << qint64(t.ende.groesse) << t.ende.rest << qint32(t.satz)
+          << t.vorher << t.neu;
+    aus << kKopieKennung;
+  }
+  const QString pfad = kopie_datei();
+  if (const int fehler = platform::writeFault(QFile::encodeName(pfad)))
+    throw platform::RuntimeError::fromErrno(fehler, pfad);
+  // Never over the record of a set not yet taken back. Written in place: a record cut short
+  // belongs to a set none of whose records was written yet.
+  const int fd = ::open(QFile::encodeName(pfad).constData(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
+  if (fd < 0) platform::throwErrno(pfad);
+  const bool geschrieben = platform::writeAll(fd, daten.constData(), size_t(daten.size()));
+  const int fehler = errno;
+  ::close(fd);
+  if (!geschrieben) {
+    ::unlink(QFile::encodeName(pfad).constData());
+    throw platform::RuntimeError::fromErrno(fehler, pfad);
+  }
+}
+
+// The set being copied when the last conversion stopped; false when there is none. A file
+// that was not written whole belongs to a copy that had not written to the tables yet.
+bool lies_kopie(Satzkopie& k) {
+  QFile f(kopie_datei());
+  if (!f.exists()) return false;
+  if (!f.open(QIODevice::ReadOnly)) throw platform::RuntimeError::about(75, f.fileName());
+  QDataStream ein(&f);
+  QByteArray anfang, ende;
+  ein >> anfang;
+  for (auto& t : k.tabellen) {
+    qint32 anzahl = 0, satz = 0;
+    qint64 groesse = 0;
+    ein >> anzahl >> groesse >> t.ende.rest >> satz >> t.vorher >> t.neu;
+    t.ende.anzahl = anzahl;
+    t.ende.groesse = groesse;
+    t.satz = satz;
+  }
+  ein >> ende;
+  return ein.status() == QDataStream::Ok && anfang == kKopieKennung && ende == kKopieKennung;
+}
+
+void loesche_kopie() {
+  const QString pfad = kopie_datei();
+  if (const int fehler = platform::writeFault(QFile::encodeName(pfad)))
+    throw platform::RuntimeError::fromErrno(fehler, pfad);
+  if (::unlink(QFile::encodeName(pfad).constData()) != 0 && errno != ENOENT)
+    platform::throwErrno(pfad);
+}
+
+// Takes a copied set back: each own table gets again what it held before, as far as it still
+// holds what the copy wrote. What another copy of the program wrote since stays.
+void nimm_zurueck(const Satzkopie& k, const std::array<dbases*, 3>& tabellen) {
+  for (size_t i : {size_t(0), size_t(2), size_t(1)}) {
+    const Satzkopie::Tabelle& t = k.tabellen[i];
+    dbases& d = *tabellen[i];
+    const int32_t anzahl = d.lies_satzanzahl();
+    if (t.satz > 0) {
+      if (t.satz > anzahl) continue;
+      d.Go(t.satz);
+      if (d.lies_buffer() != t.neu) continue;
+      d.setze_buffer(t.vorher);
+      d.UpDate();
+    } else if (anzahl == t.ende.anzahl) {
+      d.stelle_ende_her(t.ende);  // what an append left beyond the count
+    } else if (anzahl == t.ende.anzahl + 1) {
+      d.Go(anzahl);
+      if (d.lies_buffer() == t.neu) d.stelle_ende_her(t.ende);
+    }
+  }
+}
+
+// Writes the set into the own tables: the findings records first, the person last, so that
+// a patient is found in PERSON only once the set is whole.
+void schreibe_satz(const Ziel& ziel, const std::array<QByteArray, 3>& puffer) {
+  Satzkopie k;
+  std::array<dbases*, 3> tabellen{};
+  for (size_t i = 0; i < 3; ++i) {
+    dbases& d = *ausgang[i];
+    tabellen[i] = &d;
+    Satzkopie::Tabelle& t = k.tabellen[i];
+    t.ende = d.merke_ende();
+    t.satz = ziel.satz[i];
+    if (t.satz > 0) {
+      d.Go(t.satz);
+      // Written only onto records that carry the number.
+      QString s = QStringLiteral("A%1").arg(i + 1);
+      if (satznummer_von(s.toLatin1().constData()) != ziel.nummer)
+        throw platform::RuntimeError(63);
+      t.vorher = d.lies_buffer();
+    }
+    d.setze_buffer(puffer[i]);
+    d.WriteData(kDatnummer, QString::number(ziel.nummer));
+    t.neu = d.lies_buffer();
+  }
+  if (ziel.nummer <= 0) throw platform::RuntimeError(63);
+  schreibe_kopie(k);
+  try {
+    for (size_t i : {size_t(1), size_t(2), size_t(0)}) {
+      const Satzkopie::Tabelle& t = k.tabellen[i];
+      if (t.satz > 0) {
+        tabellen[i]->Go(t.satz);
+        tabellen[i]->setze_buffer(t.neu);
+        tabellen[i]->UpDate();
+      } else {
+        tabellen[i]->haenge_an(t.neu);
+      }
+    }
+    loesche_kopie();
+  } catch (...) {
+    // The error is reported by the caller; the half set goes first. Should that fail too, the
+    // next conversion takes it back.
+    try {
+      nimm_zurueck(k, tabellen);
+      loesche_kopie();
+    } catch (...) {
+    }
+    throw;
+  }
 }
 }  // namespace
 
@@ -338,26 +510,38 @@ void schreibe_in_ausgangsdatei(int32_t& nummer) {
     puffer[1] = QByteArray(eingang[1]->Recordlength(), ' ');
     puffer[2] = QByteArray(eingang[2]->Recordlength(), ' ');
   }
-  const int32_t neu = platziere_neuen_satz();
-  // Written only onto records that carry the new number.
-  for (const char* s : {"A1", "A2", "A3"}) {
-    const dbases* t = ausgang[size_t(s[1] - '1')].get();
-    if (neu <= 0 || t->RecordNumber() < 1 || satznummer_von(s) != neu)
-      throw platform::RuntimeError(63);
-  }
-  for (size_t i = 0; i < 3; ++i) {
-    ausgang[i]->setze_buffer(puffer[i]);
-    ausgang[i]->WriteData(kDatnummer, QString::number(neu));
-    ausgang[i]->UpDate();
-  }
+  schreibe_satz(finde_ziel(), puffer);
 }
+
+namespace {
+// Takes back the set whose copy the last conversion left unfinished; false when that failed.
+bool nimm_unterbrochene_konvertierung_zurueck() {
+  if (dbpfad.trimmed().isEmpty() || !QFileInfo::exists(kopie_datei())) return true;
+  return schritt(label("Sub bearbeite_alte_datenbanken"), [] {
+    Satzkopie k;
+    if (lies_kopie(k)) {
+      QString ordner = dbpfad;
+      pathcomplete(ordner);
+      std::array<std::unique_ptr<dbases>, 3> eigene;
+      std::array<dbases*, 3> tabellen{};
+      for (size_t i = 0; i < 3; ++i) {
+        eigene[i] = std::make_unique<dbases>();
+        eigene[i]->FileOpen(datei_im_ordner(ordner, QLatin1String(kTabellen[i])));
+        tabellen[i] = eigene[i].get();
+      }
+      nimm_zurueck(k, tabellen);
+    }
+    loesche_kopie();
+  });
+}
+}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Folders
 
-void konvertiere_datenbanken(QString& quelle) {
+bool konvertiere_datenbanken(QString& quelle) {
   const QString l = label("Sub konvertiere_datenbanken");
-  if (gleicher_ordner(quelle, dbpfad)) return;
+  if (gleicher_ordner(quelle, dbpfad)) return true;
 
   struct Aufraeumen {
     ~Aufraeumen() { schliesse_arbeitstabellen(); }
@@ -375,17 +559,19 @@ void konvertiere_datenbanken(QString& quelle) {
       ausgang[i] = std::make_unique<dbases>();
       ausgang[i]->FileOpen(datei_im_ordner(eigen, name));
       const QString ziel = kopie.path() + QLatin1Char('/') + name;
-      kopiere_quelle(datei_im_ordner(ordner, name), ziel);
+      const QString datei = datei_im_ordner(ordner, name);
+      kopiere_quelle(datei, ziel);
       eingang[i] = std::make_unique<dbases>();
-      eingang[i]->FileOpen(ziel);
+      // Errors of reading name the source file, not its private copy.
+      eingang[i]->FileOpen(ziel, datei);
       pruefe_aufbau(*eingang[i], *ausgang[i], ordner + name);
     }
   });
-  if (!geoeffnet) return;
+  if (!geoeffnet) return false;
 
   QString e1 = QStringLiteral("E1");
   const int32_t hoechste = hole_hoechste_satznummer(e1);
-  if (hoechste == 0) return;
+  if (hoechste == 0) return true;
   Frmkonv* f = Frmkonv::instanz();
   if (f) {
     f->progress->setMinimum(1);
@@ -394,10 +580,14 @@ void konvertiere_datenbanken(QString& quelle) {
 
   dbases* quelle_person = eingang[0].get();
   int ohne_nummer = 0;
+  bool ganz = true;
   for (int32_t satz = 1; satz <= quelle_person->NoRecords(); ++satz) {
     int32_t n = 0;
     bool zahl = true;
-    if (!schritt(l, [&] { quelle_person->Go(satz); })) continue;
+    if (!schritt(l, [&] { quelle_person->Go(satz); })) {
+      ganz = false;
+      continue;
+    }
     // A number that is no number cannot be matched with findings: the patient comes over
     // like one without a number, with blank findings.
     try {
@@ -408,10 +598,14 @@ void konvertiere_datenbanken(QString& quelle) {
     if (f && n > 0) f->progress->setValue(n);
     zeichne();
     bool fehlt = false;
-    schritt(l, [&] { fehlt = !in_Ausgangsdatei_vorhanden(vergleichsstring(e1)); });
+    if (!schritt(l, [&] { fehlt = !in_Ausgangsdatei_vorhanden(vergleichsstring(e1)); }))
+      ganz = false;
     if (!fehlt) continue;
     // After a failed copy the own tables are left alone for the rest of this folder.
-    if (!schritt(l, [&] { schreibe_in_ausgangsdatei(n); })) break;
+    if (!schritt(l, [&] { schreibe_in_ausgangsdatei(n); })) {
+      ganz = false;
+      break;
+    }
     if (!zahl) ++ohne_nummer;
   }
   if (ohne_nummer > 0)
@@ -422,12 +616,14 @@ void konvertiere_datenbanken(QString& quelle) {
                          .arg(quelle),
                      platform::MsgButtons::OK, platform::MsgIcon::Information,
                      QStringLiteral("Datenbanken konvertieren"));
+  return ganz;
 }
 
-void bearbeite_datei(QString& name, QString& endung, QString& begleitdatei, QString& pfadwort) {
+bool bearbeite_datei(QString& name, QString& endung, QString& begleitdatei, QString& pfadwort) {
   const QString l = label("Sub bearbeite_datei");
   schritt(l, [] { QCoreApplication::processEvents(); });
-  if (!alle_durchsuchen(name + endung, anzahl_gefunden)) return;
+  if (!alle_durchsuchen(name + endung, anzahl_gefunden)) return true;
+  bool ganz = true;
   const QStringList treffer = gefundene_dateien.mid(0, anzahl_gefunden);
   QStringList erledigt;
   for (const QString& datei : treffer) {
@@ -452,7 +648,7 @@ void bearbeite_datei(QString& name, QString& endung, QString& begleitdatei, QStr
                              platform::MsgButtons::YesNo, platform::MsgIcon::Question,
                              QStringLiteral("Datenbanken konvertieren"));
         if (antwort == platform::MsgResult::Yes) {
-          konvertiere_datenbanken(ordner);
+          if (!konvertiere_datenbanken(ordner)) ganz = false;
           if ((f = Frmkonv::instanz()))
             f->haenge_an(QStringLiteral("Daten im Verzeichnis") + ordner +
                          QStringLiteral(" werden übernommen ...") + kCRLF);
@@ -462,10 +658,14 @@ void bearbeite_datei(QString& name, QString& endung, QString& begleitdatei, QStr
       zeichne();
     });
   }
+  return ganz;
 }
 
-void bearbeite_alte_datenbanken() {
+bool bearbeite_alte_datenbanken() {
   const QString l = label("Sub bearbeite_alte_datenbanken");
+  // A set whose copy was stopped midway goes first; without that nothing is converted.
+  if (!nimm_unterbrochene_konvertierung_zurueck()) return false;
+  bool ganz = true;
   schritt(l, [] { Frmkonv::laden().show(); });
   schritt(l, [] {
     if (Frmkonv* f = Frmkonv::instanz()) {
@@ -473,16 +673,17 @@ void bearbeite_alte_datenbanken() {
     }
     zeichne();
   });
-  schritt(l, [] {
+  const bool gesucht = schritt(l, [&] {
     QString name = QStringLiteral("PERSON"), endung = QStringLiteral(".FCT"),
             begleit = QStringLiteral("initdiag0.fct"), wort = QStringLiteral("Morvask");
-    bearbeite_datei(name, endung, begleit, wort);
+    ganz = bearbeite_datei(name, endung, begleit, wort);
   });
   schritt(l, [] { Frmkonv::entladen(); });
+  return gesucht && ganz;
 }
 
 void verdrahte_konvertierung() {
-  setze_konvertierung([] { bearbeite_alte_datenbanken(); });
+  setze_konvertierung([] { return bearbeite_alte_datenbanken(); });
   setze_laufwerkssuche(
       [] {
         hole_festplatten();

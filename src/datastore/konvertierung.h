@@ -20,13 +20,17 @@ class QTimer;
 // Registers the conversion and the drive search with the data location step.
 void verdrahte_konvertierung();
 
-// The whole conversion, with its progress window.
-void bearbeite_alte_datenbanken();
+// The whole conversion, with its progress window. A set whose copy was stopped midway by
+// the last conversion is taken back first. False when a folder the user chose could not be
+// converted whole, so that the conversion is offered again at the next start.
+bool bearbeite_alte_datenbanken();
 // Searches the drives for name & endung and offers every folder that holds begleitdatei
-// (when given) and whose path contains pfadwort (when given; letter case ignored).
-void bearbeite_datei(QString& name, QString& endung, QString& begleitdatei, QString& pfadwort);
-// Converts one source folder (with "/") into the own tables.
-void konvertiere_datenbanken(QString& quelle);
+// (when given) and whose path contains pfadwort (when given; letter case ignored). False when
+// a folder the user chose could not be converted whole.
+bool bearbeite_datei(QString& name, QString& endung, QString& begleitdatei, QString& pfadwort);
+// Converts one source folder (with "/") into the own tables; false when it could not be read
+// or a set could not be copied. A set is written whole or not at all.
+bool konvertiere_datenbanken(QString& quelle);
 
 // Work-table access by selector ("E1".."E3", "A1".."A3", any case; upper-cased in place). A
 // selector that names no open work table does nothing.

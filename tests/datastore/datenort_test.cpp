@@ -283,6 +283,7 @@ TEST_F(DatenortTest, FirsttimeStartetKonvertierungEinmal) {
   setze_konvertierung([&] {
     ++laeufe;
     tabellen_da = QFileInfo(dbpfad + "person.fct").isFile();
+    return true;
   });
   schreibe(prog() + "/firsttime.ini", "");
   initialisiere_work_together();

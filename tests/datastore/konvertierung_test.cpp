@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -9,8 +10,15 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <array>
+#include <chrono>
+#include <csignal>
 #include <deque>
 #include <functional>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #include "datastore/datenort.h"
 #include "datastore/dbases.h"
@@ -23,6 +31,7 @@
 #include "platform/drives.h"
 #include "platform/messagebox.h"
 #include "platform/settings.h"
+#include "platform/write_fault.h"
 #include "support/frmError.h"
 
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
@@ -37,6 +46,11 @@
 namespace {
 
 using platform::MsgResult;
+
+// The environment of a conversion run in a process of its own: the test folder, and the write
+// at which the process is killed.
+const char* const kKindOrdner = "TRELVANO_TEST_KONVERTIERUNG_ORDNER";
+const char* const kKindAbbruch = "TRELVANO_TEST_KONVERTIERUNG_ABBRUCH";
 
 // Answers the conversion's questions and notes what the progress window showed meanwhile.
 class Fragen : public platform::MessageBoxService {
@@ -88,6 +102,11 @@ class KonvertierungTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(tmp.isValid());
     R = tmp.path();
+    // A conversion started in a process of its own works in its parent's folder.
+    if (qEnvironmentVariableIsSet(kKindOrdner)) {
+      tmp.remove();
+      R = qEnvironmentVariable(kKindOrdner);
+    }
     ASSERT_TRUE(QDir().mkpath(prog()));
     ASSERT_TRUE(QDir().mkpath(daten()));
     platform::setProgramFolder(prog());
@@ -100,6 +119,7 @@ class KonvertierungTest : public ::testing::Test {
   void TearDown() override {
     qputenv("WINEPREFIX", wineprefix);
     if (wineprefix.isNull()) qunsetenv("WINEPREFIX");
+    platform::setWriteFault({});
     Frmkonv::entladen();
     loesche_semaphore();  // the conversion takes the data folder's lock
     setze_laufwerkssuche_zurueck();
@@ -168,8 +188,10 @@ class KonvertierungTest : public ::testing::Test {
         ASSERT_NE(f, nullptr);
         for (const QString& zeile : f->Details().split("\r\n")) {
           if (zeile.startsWith("Procedure: ")) labels << zeile.mid(11);
-          if (zeile.startsWith("Error ") && nummern.size() < labels.size() + 1)
+          if (zeile.startsWith("Error ") && nummern.size() < labels.size() + 1) {
             nummern << zeile.mid(6, zeile.indexOf(':') - 6).toInt();
+            texte << zeile.mid(zeile.indexOf(": ") + 2);
+          }
         }
         d.hide();
       });
@@ -183,6 +205,7 @@ class KonvertierungTest : public ::testing::Test {
   Fragen fragen;
   QStringList labels;
   QList<int> nummern;
+  QStringList texte;  // the error texts, as the error dialogs showed them
 };
 
 // Sets already held and deleted patients stay out; the others get new numbers above the own
@@ -343,7 +366,7 @@ TEST_F(KonvertierungTest, NothingWrittenWithoutAQualifyingFolderOrAYes) {
   laufwerke.set({{R + "/C", platform::DriveType::Fixed, true},
                  {R + "/inst", platform::DriveType::Fixed, true}});
   fragen.antworten = {MsgResult::No, MsgResult::Yes};
-  bearbeite_alte_datenbanken();
+  EXPECT_TRUE(bearbeite_alte_datenbanken());
   ASSERT_EQ(fragen.requests.size(), 2u);
   EXPECT_TRUE(fragen.requests[0].text.contains(R + "/C/Praxis/morVASK/"));
   EXPECT_TRUE(fragen.requests[1].text.contains(daten()));
@@ -369,31 +392,49 @@ TEST_F(KonvertierungTest, BadSourceTablesAreReportedAndChangeNothing) {
   auto ohne_nummer = person();
   ohne_nummer.record({"", "", "Lang", "Otto", "0"}).record({"0", "", "Kurz", "Ida", "0"});
 
+  QByteArray zu_viele = ap.bytes();
+  zu_viele[4] = char(5000 & 0xff);
+  zu_viele[5] = char(5000 >> 8);
+  // A damaged table is named as the user knows it: the file in the source folder.
+  const QString beschaedigt = "Die Tabellendatei " + quelle() + "person.fct ist beschädigt: ";
+
   struct Fall {
     const char* name;
     std::function<void(const QString&)> verderbe;
-    int fehler;  // 0: no report
+    int fehler;       // 0: no report
+    QString meldung;  // the error text, when it matters
   } faelle[] = {
       {"Kopf zerstoert", [&](const QString& o) { schreibe(o + "person.fct", ap.bytes().left(40)); },
-       62},
-      {"cmddat1 fehlt", [&](const QString& o) { QFile::remove(o + "cmddat1.fct"); }, 53},
-      {"anderer Aufbau", [&](const QString& o) { schreibe(o + "cmddat2.fct", fremd); }, 59},
-      {"ohne Nummern", [&](const QString& o) { schreibe(o + "person.fct", ohne_nummer); }, 0},
+       62, beschaedigt + "die Feldliste ist unvollständig."},
+      {"Kopf abgeschnitten",
+       [&](const QString& o) { schreibe(o + "person.fct", ap.bytes().left(20)); }, 62,
+       beschaedigt + "der Dateikopf ist unvollständig."},
+      {"Satzanzahl zu gross", [&](const QString& o) { schreibe(o + "person.fct", zu_viele); }, 62,
+       beschaedigt + "Satzanzahl 5000, aber 1 Sätze in der Datei."},
+      {"cmddat1 fehlt", [&](const QString& o) { QFile::remove(o + "cmddat1.fct"); }, 53, {}},
+      {"anderer Aufbau", [&](const QString& o) { schreibe(o + "cmddat2.fct", fremd); }, 59, {}},
+      {"ohne Nummern", [&](const QString& o) { schreibe(o + "person.fct", ohne_nummer); }, 0, {}},
   };
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.name);
     labels.clear();
     nummern.clear();
+    texte.clear();
     QDir(R + "/C").removeRecursively();
     alte(quelle(), ap, ac1, ac2);
     fall.verderbe(quelle());
     if (fall.fehler) erwarte_fehler();
     fragen.antworten = {MsgResult::Yes};
-    bearbeite_alte_datenbanken();
+    // A folder that could not be read is offered again at the next start.
+    EXPECT_EQ(bearbeite_alte_datenbanken(), fall.fehler == 0);
     EXPECT_EQ(eigene_bytes(), vorher);
     if (fall.fehler) {
       EXPECT_EQ(labels, QStringList({"Error in y_work_together: Sub konvertiere_datenbanken"}));
       EXPECT_EQ(nummern, QList<int>({fall.fehler}));
+      if (!fall.meldung.isEmpty()) {
+        ASSERT_EQ(texte.size(), 1);
+        EXPECT_EQ(texte[0], fall.meldung);
+      }
     }
   }
 }
@@ -518,6 +559,249 @@ TEST_F(KonvertierungTest, StartupRunsTheConversionOnRequest) {
   EXPECT_EQ(saetze(daten() + "person.fct"),
             (Saetze{{"1", "", "", "", ""}, {"2", "5", "Lang", "Otto", "0"}}));
   EXPECT_EQ(saetze(daten() + "cmddat1.fct"), (Saetze{{"1", ""}, {"2", "lang"}}));
+}
+
+// A start with "firsttime.ini": own sets (one of them free, without a findings record) and a
+// source with a patient already held, a deleted one and three to copy.
+class UnterbrocheneKonvertierungTest : public KonvertierungTest {
+ protected:
+  void SetUp() override {
+    KonvertierungTest::SetUp();
+    platform::setSettingsFolder(R + "/settings");
+    verdrahte_konvertierung();
+  }
+
+  void daten_anlegen() {
+    QDir(R + "/inst").removeRecursively();
+    QDir(R + "/C").removeRecursively();
+    loesche_semaphore();
+    schreibe(prog() + "/person.fct", person());
+    schreibe(prog() + "/cmddat1.fct", cmddat1());
+    schreibe(prog() + "/cmddat2.fct", cmddat2());
+    schreibe(prog() + "/firsttime.ini", QByteArray());
+    auto p = person(), c1 = cmddat1(), c2 = cmddat2();
+    p.record({"1", "12", "Meier", "Anna", "0"})
+        .record({"2", "", "Neuer_Patient", "", "0"})
+        .record({"3", "5", "Schulz", "Max", "0"});
+    c1.record({"1", "meier"}).record({"2", ""}).record({"3", "schulz"});
+    c2.record({"1", "J", "N"}).record({"3", "N", "J"});
+    eigene(p, c1, c2);
+    auto ap = person(), ac1 = cmddat1(), ac2 = cmddat2();
+    ap.record({"1", "12", "Meier", "Anna", "0"})
+        .record({"2", "7", "Huber", "Eva", "0"})
+        .record({"3", "8", "Lang", "Otto", "1"})
+        .record({"4", "", "Neuer_Patient", "", "0"})
+        .record({"5", "9", "Kurz", "Ida", "0"});
+    ac1.record({"2", "huber"}).record({"3", "lang"}).record({"5", "kurz"});
+    ac2.record({"2", "N", "J"}).record({"3", "J", "J"}).record({"5", "J", "N"});
+    alte(quelle(), ap, ac1, ac2);
+  }
+  QByteArray quelle_bytes() const {
+    return lies(quelle() + "person.fct") + lies(quelle() + "cmddat1.fct") +
+           lies(quelle() + "cmddat2.fct");
+  }
+
+  // The program's start, answering "Ja" to the conversion.
+  void starte() {
+    fragen.antworten = {MsgResult::Yes};
+    dbpfad.clear();
+    initialisiere_work_together();
+  }
+
+  // The own tables once the first j copied sets are written: Huber takes over the free set 2,
+  // which gets its findings record appended; Lang and Kurz are appended.
+  static std::array<Saetze, 3> stand(int j) {
+    Saetze p{{"1", "12", "Meier", "Anna", "0"},
+             j >= 1 ? QStringList{"2", "7", "Huber", "Eva", "0"}
+                    : QStringList{"2", "", "Neuer_Patient", "", "0"},
+             {"3", "5", "Schulz", "Max", "0"}};
+    Saetze c1{{"1", "meier"}, {"2", j >= 1 ? "huber" : ""}, {"3", "schulz"}};
+    Saetze c2{{"1", "J", "N"}, {"3", "N", "J"}};
+    if (j >= 1) c2.push_back({"2", "N", "J"});
+    if (j >= 2) {
+      p.push_back({"4", "8", "Lang", "Otto", "1"});
+      c1.push_back({"4", "lang"});
+      c2.push_back({"4", "J", "J"});
+    }
+    if (j >= 3) {
+      p.push_back({"5", "9", "Kurz", "Ida", "0"});
+      c1.push_back({"5", "kurz"});
+      c2.push_back({"5", "J", "N"});
+    }
+    return {p, c1, c2};
+  }
+  std::array<Saetze, 3> tabellen() const {
+    return {saetze(daten() + "person.fct"), saetze(daten() + "cmddat1.fct"),
+            saetze(daten() + "cmddat2.fct")};
+  }
+
+  // Every source set whole and once, nothing else in the data folder, the marker gone.
+  void erwarte_vollstaendig(const QStringList& dateien) {
+    const auto t = tabellen(), soll = stand(3);
+    EXPECT_EQ(t[0], soll[0]);
+    EXPECT_EQ(t[1], soll[1]);
+    EXPECT_EQ(t[2], soll[2]);
+    EXPECT_EQ(QDir(daten()).entryList(QDir::Files | QDir::Hidden), dateien);
+    EXPECT_FALSE(QFile::exists(prog() + "/firsttime.ini"));
+  }
+
+  // This test program again, for the running test alone, starting the program in this
+  // folder and killed at the k-th write to the data folder. Returns its wait status.
+  int starte_als_kind(int k) const {
+    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QByteArray filter =
+        QByteArray("--gtest_filter=") + t->test_suite_name() + "." + t->name();
+    const QByteArray ordner = QByteArray(kKindOrdner) + "=" + QFile::encodeName(R);
+    const QByteArray abbruch = QByteArray(kKindAbbruch) + "=" + QByteArray::number(k);
+    // What a killed conversion leaves in its temporary folder goes with the test's folder.
+    const QString temp = R + "/tmp";
+    QDir().mkpath(temp);
+    std::vector<QByteArray> umgebung{ordner, abbruch, "TMPDIR=" + QFile::encodeName(temp)};
+    // The child writes no test report of its own over the parent's.
+    for (char** e = environ; *e; ++e)
+      if (!QByteArray(*e).startsWith("GTEST_OUTPUT=") && !QByteArray(*e).startsWith("TMPDIR="))
+        umgebung.emplace_back(*e);
+    std::vector<char*> env;
+    for (QByteArray& e : umgebung) env.push_back(e.data());
+    env.push_back(nullptr);
+    QByteArray programm = QFile::encodeName(QCoreApplication::applicationFilePath());
+    char* argv[] = {programm.data(), const_cast<char*>(filter.constData()), nullptr};
+    const pid_t kind = ::fork();
+    if (kind == 0) {
+      const int leer = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+      if (leer >= 0) ::dup2(leer, STDOUT_FILENO);
+      ::execve(argv[0], argv, env.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    if (kind < 0) {
+      ADD_FAILURE() << "fork failed";
+      return status;
+    }
+    const auto frist = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (::waitpid(kind, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > frist) {
+        ::kill(kind, SIGKILL);
+        ::waitpid(kind, &status, 0);
+        ADD_FAILURE() << "the interrupted conversion did not end";
+        return 0;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status;
+  }
+
+  // A write to the data folder: the k-th one is the one the fault hits.
+  std::function<int(const QByteArray&)> bei_schreibzugriff(int k, std::function<int()> fehler) {
+    auto zaehler = std::make_shared<int>(0);
+    const QByteArray ordner = QFile::encodeName(daten());
+    return [=](const QByteArray& pfad) {
+      if (!pfad.startsWith(ordner) || ++*zaehler != k) return 0;
+      return fehler();
+    };
+  }
+};
+
+// Killed at any write to the own tables, the conversion is finished at the next start: every
+// source set whole exactly once, the free set taken over, no blank or half set left, the
+// sources untouched and the marker gone only then.
+TEST_F(UnterbrocheneKonvertierungTest, KilledAtAnyWriteIsFinishedWholeAtTheNextStart) {
+  if (qEnvironmentVariableIsSet(kKindAbbruch)) {
+    platform::setWriteFault(bei_schreibzugriff(qEnvironmentVariableIntValue(kKindAbbruch), [] {
+      ::raise(SIGKILL);
+      return 0;
+    }));
+    starte();
+    ::_exit(0);
+  }
+  daten_anlegen();
+  const QByteArray quelle_vorher = quelle_bytes();
+  starte();
+  const QStringList dateien = QDir(daten()).entryList(QDir::Files | QDir::Hidden);
+  erwarte_vollstaendig(dateien);
+
+  int k = 1;
+  for (;; ++k) {
+    SCOPED_TRACE("killed at write " + std::to_string(k));
+    daten_anlegen();
+    const int status = starte_als_kind(k);
+    if (WIFEXITED(status)) break;  // every write came to pass
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_TRUE(QFile::exists(prog() + "/firsttime.ini"));
+
+    starte();
+    erwarte_vollstaendig(dateien);
+    EXPECT_EQ(quelle_bytes(), quelle_vorher);
+    if (HasFailure()) break;
+  }
+  if (!HasFailure()) {
+    EXPECT_GT(k, 9) << "too few writes to interrupt every set";
+  }
+}
+
+// Killed while it noted the set it was about to write, before any record of it: the note,
+// cut short, is dropped at the next start, and the conversion ends whole.
+TEST_F(UnterbrocheneKonvertierungTest, NoteCutShortIsDropped) {
+  if (qEnvironmentVariableIsSet(kKindAbbruch)) {
+    platform::setWriteFault(bei_schreibzugriff(qEnvironmentVariableIntValue(kKindAbbruch), [] {
+      ::raise(SIGKILL);
+      return 0;
+    }));
+    starte();
+    ::_exit(0);
+  }
+  daten_anlegen();
+  starte();
+  const QStringList dateien = QDir(daten()).entryList(QDir::Files | QDir::Hidden);
+
+  daten_anlegen();
+  const int status = starte_als_kind(2);  // the first write to a table
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  QStringList notiz = QDir(daten()).entryList(QDir::Files | QDir::Hidden);
+  for (const QString& d : dateien) notiz.removeAll(d);
+  ASSERT_EQ(notiz.size(), 1);
+  QFile f(daten() + notiz[0]);
+  ASSERT_TRUE(f.resize(f.size() / 2));
+
+  starte();
+  erwarte_vollstaendig(dateien);
+}
+
+// A write that fails on the way (a full disk) is reported; the half set is taken back, the
+// marker stays, and the next start finishes the conversion.
+TEST_F(UnterbrocheneKonvertierungTest, FailedWriteKeepsTheMarkerAndTheNextStartFinishes) {
+  daten_anlegen();
+  starte();
+  const QStringList dateien = QDir(daten()).entryList(QDir::Files | QDir::Hidden);
+
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("disk full at write " + std::to_string(k));
+    daten_anlegen();
+    bool getroffen = false;
+    platform::setWriteFault(bei_schreibzugriff(k, [&] {
+      getroffen = true;
+      return ENOSPC;
+    }));
+    labels.clear();
+    erwarte_fehler();
+    starte();
+    platform::setWriteFault({});
+    if (!getroffen) {
+      dialoge.steps.clear();
+      break;
+    }
+    EXPECT_EQ(labels, QStringList({"Error in y_work_together: Sub konvertiere_datenbanken"}));
+    EXPECT_TRUE(QFile::exists(prog() + "/firsttime.ini"));
+    // Only whole sets: the tables as before, or with the sets written before the failure.
+    const auto t = tabellen();
+    EXPECT_TRUE(t == stand(0) || t == stand(1) || t == stand(2))
+        << "PERSON " << ::testing::PrintToString(t[0]) << "\nCMDDAT1 "
+        << ::testing::PrintToString(t[1]) << "\nCMDDAT2 " << ::testing::PrintToString(t[2]);
+
+    starte();
+    erwarte_vollstaendig(dateien);
+    if (HasFailure()) break;
+  }
 }
 
 }  // namespace
