@@ -334,27 +334,24 @@ TEST_F(HilfeTest, TheShippedHelpFileShowsEveryItemFromItsFirstWord) {
   }
 }
 
-TEST_F(HilfeVideoTest, TheOverviewVideoPlaysWithoutAReport) {
-  if (!platform::backendDecodesTutorialVideos())
-    GTEST_SKIP() << "no MPEG-4 Part 2 decoder (Debian: gstreamer1.0-libav)";
-  auto* ansicht = f->mediaplayer1->findChild<QVideoWidget*>();
-  ASSERT_NE(ansicht, nullptr);
-  int bilder = 0;
-  QObject::connect(ansicht->videoSink(), &QVideoSink::videoFrameChanged,
-                   [&](const QVideoFrame& bild) { bilder += bild.isValid(); });
+// With the MPEG-4 decoder the video plays without a report. Without it (a machine without
+// gstreamer1.0-libav, or the process the next test starts) the report was GStreamer's English
+// "Your GStreamer installation is missing a plug-in." behind "Fehler beim Zugriff auf Pfad/Datei".
+TEST_F(HilfeVideoTest, TheOverviewVideoPlaysOrTheMissingDecoderIsToldInGerman) {
   erwarteFehler();  // left over when none comes
-  lade_hilfe(13);
-  EXPECT_TRUE(warteAuf([&] { return bilder >= 5; })) << fehler.join("|").toStdString();
-  EXPECT_EQ(fehler, QStringList());
-  dialoge.steps.clear();
-}
-
-// Runs in the process the next test starts, whose GStreamer lacks the MPEG-4 decoder: the
-// report was GStreamer's English "Your GStreamer installation is missing a plug-in." behind
-// "Fehler beim Zugriff auf Pfad/Datei".
-TEST_F(HilfeVideoTest, AMissingDecoderIsToldInGermanWithTheVideo) {
-  if (!qEnvironmentVariableIsSet(kOhneDecoder)) GTEST_SKIP() << "runs in a process of its own";
-  erwarteFehler();
+  if (platform::backendDecodesTutorialVideos()) {
+    ASSERT_FALSE(qEnvironmentVariableIsSet(kOhneDecoder)) << "GStreamer still finds the decoder";
+    auto* ansicht = f->mediaplayer1->findChild<QVideoWidget*>();
+    ASSERT_NE(ansicht, nullptr);
+    int bilder = 0;
+    QObject::connect(ansicht->videoSink(), &QVideoSink::videoFrameChanged,
+                     [&](const QVideoFrame& bild) { bilder += bild.isValid(); });
+    lade_hilfe(13);
+    EXPECT_TRUE(warteAuf([&] { return bilder >= 5; })) << fehler.join("|").toStdString();
+    EXPECT_EQ(fehler, QStringList());
+    dialoge.steps.clear();
+    return;
+  }
   lade_hilfe(13);
   ASSERT_TRUE(warteAuf([&] { return !fehler.isEmpty(); }));
   const QString meldung = fehler[0].section("\r\n", 0, 0);
@@ -389,7 +386,7 @@ TEST(HilfeVideoOhneDecoder, TheMissingDecoderIsToldInGerman) {
   kind.setProcessEnvironment(umgebung);
   kind.setProcessChannelMode(QProcess::MergedChannels);
   kind.start(QCoreApplication::applicationFilePath(),
-             {"--gtest_filter=HilfeVideoTest.AMissingDecoderIsToldInGermanWithTheVideo"});
+             {"--gtest_filter=HilfeVideoTest.TheOverviewVideoPlaysOrTheMissingDecoderIsToldInGerman"});
   ASSERT_TRUE(kind.waitForFinished(90000));
   const QString ausgabe = QString::fromLocal8Bit(kind.readAll());
   EXPECT_EQ(kind.exitCode(), 0) << ausgabe.toStdString();
