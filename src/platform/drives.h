@@ -39,16 +39,4 @@ QList<Drive> drivesFromMountTable(const QByteArray& table,
 // Empty path when none is.
 Drive driveOf(const QString& folder);
 
-// A fixed list of drives (tests). Installs itself for its lifetime.
-class FixedDriveList : public DriveList {
- public:
-  explicit FixedDriveList(QList<Drive> list = {}) : list_(std::move(list)) { setDriveList(this); }
-  ~FixedDriveList() override { setDriveList(nullptr); }
-  QList<Drive> drives() override { return list_; }
-  void set(QList<Drive> list) { list_ = std::move(list); }
-
- private:
-  QList<Drive> list_;
-};
-
 }  // namespace platform

@@ -126,38 +126,4 @@ Printer& printer();
 // Tests: back to the default printer, settings dropped.
 void resetCurrentPrinter();
 
-// Prints to PDF files in a folder, one file per document ("<printer>-<n>.pdf"); installs
-// itself for its lifetime.
-class PdfPrinterCatalog : public PrinterCatalog {
- public:
-  struct Entry {
-    QString name;
-    QString port;  // null: the printer has no port value
-    double marginMm = 0;
-    QPageSize::PageSizeId paper = QPageSize::A4;
-    bool fails = false;  // documents cannot be written; properties cannot be opened
-  };
-
-  explicit PdfPrinterCatalog(QString folder);
-  ~PdfPrinterCatalog() override;
-
-  QStringList printers() const override;
-  QString defaultPrinter() const override { return defaultName; }
-  QString port(const QString& printer) const override;
-  std::unique_ptr<QPrinter> open(const QString& printer) override;
-  void startDocument(QPrinter& device) override;
-  bool showProperties(QPrinter& device, QWidget* owner) override;
-
-  std::vector<Entry> entries;
-  QString defaultName;
-  QStringList documents;   // every file a document was started on, in order
-  QStringList properties;  // printers whose properties were shown
-  // What the user changes in the properties dialog, done to the printer's device.
-  std::function<void(QPrinter&)> pageSetup;
-
- private:
-  const Entry* find(const QString& printer) const;
-  QString folder_;
-};
-
 }  // namespace platform

@@ -19,20 +19,4 @@ class ProcessLauncher {
 void setProcessLauncher(ProcessLauncher* launcher);  // nullptr: the system's launcher
 void startProgram(const QString& program, WindowStyle style = WindowStyle::Normal);
 
-// Records the starts instead of running anything; failWith != 0 makes every start fail with
-// that error number.
-class RecordingProcessLauncher : public ProcessLauncher {
- public:
-  struct Start {
-    QString program;
-    WindowStyle style;
-  };
-  RecordingProcessLauncher() { setProcessLauncher(this); }
-  ~RecordingProcessLauncher() override { setProcessLauncher(nullptr); }
-  void start(const QString& program, WindowStyle style) override;
-
-  std::vector<Start> starts;
-  int failWith = 0;
-};
-
 }  // namespace platform

@@ -100,34 +100,6 @@ VideoState QtVideoPlayer::state() const {
 
 // ---------------------------------------------------------------------------------------------
 
-void RecordingVideoPlayer::setFileName(const QString& path) {
-  calls << QStringLiteral("file ") + path;
-  fileName_ = path;
-  state_ = VideoState::Stopped;
-  if (checkFiles) requireVideoFile(path);
-  armFailureReport();
-  state_ = VideoState::Playing;
-}
-
-void RecordingVideoPlayer::play() {
-  calls << QStringLiteral("play");
-  if (!fileName_.isEmpty()) state_ = VideoState::Playing;
-}
-
-void RecordingVideoPlayer::stop() {
-  calls << QStringLiteral("stop");
-  state_ = VideoState::Stopped;
-}
-
-void RecordingVideoPlayer::failWith(const RuntimeError& err, int times) {
-  for (int i = 0; i < times; ++i) {
-    state_ = VideoState::Stopped;
-    reportFailure(err);
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
-
 namespace {
 VideoPlayerFactory& factory() {
   static VideoPlayerFactory f;
