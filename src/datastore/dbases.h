@@ -21,7 +21,8 @@ struct Feld {
 //
 // The facade's table objects keep their file open until they are destroyed (FileClose does
 // nothing for them); a plain object closes it in FileClose. Errors are
-// platform::RuntimeError with the classic numbers; the class reports nothing itself.
+// platform::RuntimeError (53 file not found, 70 permission denied, ...); the class reports
+// nothing itself.
 class dbases {
  public:
   explicit dbases(bool tabellenobjekt = false);

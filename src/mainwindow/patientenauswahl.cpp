@@ -28,7 +28,7 @@ QString label(const char* handler) {
   return QStringLiteral("Error in frmHaupt: Sub ") + QString::fromLatin1(handler);
 }
 
-int16_t klassischer_code(int key) {
+int16_t keydown_code(int key) {
   switch (key) {
     case Qt::Key_Backspace:
       return 8;
@@ -210,7 +210,7 @@ void frmHaupt::verbinde_patientenauswahl() {
   QObject::connect(cbopatienten->lineEdit(), &QLineEdit::textEdited, this,
                    [this] { gewaehlte_zeile = -1; });
   onKeyDown(cbopatienten, [this](int key, Qt::KeyboardModifiers mods) {
-    cbopatienten_KeyDown(klassischer_code(key), int16_t(mods >> 25));
+    cbopatienten_KeyDown(keydown_code(key), int16_t(mods >> 25));
   });
   cbopatienten->view()->installEventFilter(new OffeneListe(this));
   onButtonClick(cmd_OK, [this] { cmd_OK_Click(); });

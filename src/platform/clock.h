@@ -13,7 +13,7 @@ class Clock {
 Clock& clock();
 void setClock(Clock* c);  // nullptr: the system clock again
 
-// Waits while processing events, as the classic DoEvents loops did.
+// Waits the given time while processing events, so the windows keep answering.
 void waitProcessingEvents(int milliseconds);
 
 }  // namespace platform

@@ -4,12 +4,12 @@
 #include <QString>
 #include <functional>
 
-// The machine's drives as the classic file-system object lists them: a root, a type and
-// whether it is ready. On Linux a drive is a mounted file system; its root is the mount
-// point (the root "/" itself, "/home", "/media/stick", ...).
+// The machine's drives, each with a root, a type and whether it is ready. On Linux a drive
+// is a mounted file system; its root is the mount point (the root "/" itself, "/home",
+// "/media/stick", ...).
 namespace platform {
 
-// The classic drive type numbers.
+// Drive types by number.
 enum class DriveType { Unknown = 0, Removable = 1, Fixed = 2, Network = 3, CdRom = 4, RamDisk = 5 };
 
 struct Drive {

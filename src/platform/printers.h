@@ -13,7 +13,7 @@
 class QPainter;
 class QWidget;
 
-// The printers of the desktop and the classic Printer object the printouts draw on.
+// The printers of the desktop and the Printer object the printouts draw on.
 namespace platform {
 
 // The installed printers. Production asks CUPS (through QPrinterInfo); tests put in a
@@ -46,7 +46,7 @@ extern const QString kNotString;
 void setPrinterCatalog(PrinterCatalog* catalog);  // nullptr: CUPS; resets the current printer
 PrinterCatalog& printerCatalog();
 
-// The classic Printer object on one device: positions and sizes in centimetres from the
+// The Printer object on one device: positions and sizes in centimetres from the
 // top-left corner of the printable area, y downwards. The page starts with the first output;
 // endDoc() sends it. Settings (paper size, font, colour) stay from document to document.
 //
@@ -63,7 +63,7 @@ class Printer {
   const QString& name() const { return name_; }
   QPrinter& device() { return *device_; }
 
-  // Paper size for the next page (the classic code 9 is A4).
+  // Paper size for the next page.
   void setPaperSize(QPageSize::PageSizeId size);
   QPageSize::PageSizeId paperSize() const;
   // Orientation for the next page; the driver's page setup may have changed it.

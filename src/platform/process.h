@@ -2,8 +2,8 @@
 #include <QString>
 #include <vector>
 
-// Starts other programs by path, as the classic Shell statement did: the program runs on its
-// own and the caller does not wait for it.
+// Starts other programs by path: the program runs on its own and the caller does not wait
+// for it.
 namespace platform {
 
 enum class WindowStyle { Normal, MinimizedWithFocus };

@@ -78,7 +78,7 @@ void QtVideoPlayer::setFileName(const QString& path) {
     throw;
   }
   armFailureReport();
-  // The player ignores a source equal to the current one; the classic control reloaded it.
+  // The player ignores a source equal to the current one; the same file set again reloads.
   player_->setSource(QUrl());
   player_->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
   player_->play();

@@ -9,8 +9,8 @@
 class QMediaPlayer;
 class QVideoWidget;
 
-// The video control of the help pane and the closing screen. Like the classic media player
-// control, setting a file name starts that video; there is no separate open step.
+// The video control of the help pane and the closing screen. Setting a file name starts that
+// video; there is no separate open step.
 namespace platform {
 
 enum class VideoState { Stopped, Playing, Paused };
