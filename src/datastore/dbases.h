@@ -36,7 +36,6 @@ class dbases {
   void FileOpen(const QString& sPath);
   void FileClose();
   bool istOffen() const { return fd_ >= 0; }
-  bool istTabellenobjekt() const { return tabellenobjekt_; }
   // The path the open file was opened under.
   const QString& pfad() const { return pfad_; }
   // Whether the open file is still the file at its path (same device and inode): false once

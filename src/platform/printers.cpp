@@ -162,7 +162,6 @@ Printer::Printer(QString name, std::unique_ptr<QPrinter> device)
 Printer::~Printer() { abortDoc(); }
 
 void Printer::setPaperSize(QPageSize::PageSizeId size) { device_->setPageSize(QPageSize(size)); }
-QPageSize::PageSizeId Printer::paperSize() const { return device_->pageLayout().pageSize().id(); }
 
 void Printer::setOrientation(QPageLayout::Orientation orientation) {
   device_->setPageOrientation(orientation);
@@ -173,8 +172,7 @@ QPageLayout::Orientation Printer::orientation() const {
 
 void Printer::setPrintQuality(int quality) {
   if (quality < -4 || quality > -1) throw RuntimeError(380);
-  // Devices are opened at their high resolution already; the value is kept for readers.
-  quality_ = quality;
+  // Devices are opened at their high resolution already: a valid value changes nothing.
 }
 
 double Printer::scaleWidth() const { return device_->pageRect(QPrinter::Millimeter).width() / 10; }

@@ -31,10 +31,10 @@ class PrinterCatalog {
   // A device for the printer with its own defaults.
   virtual std::unique_ptr<QPrinter> open(const QString& printer) = 0;
   // Called before each document starts on a device made by open().
-  virtual void startDocument(QPrinter& device) {}
+  virtual void startDocument(QPrinter& /*device*/) {}
   // Called when a document on a device made by open() ends: painted to its end (send) or
   // dropped. False when the printing system did not take the document.
-  virtual bool finishDocument(QPrinter& device, bool send) { return true; }
+  virtual bool finishDocument(QPrinter& /*device*/, bool /*send*/) { return true; }
   // The printer driver's properties dialog for the device, owned by owner. False when the
   // printer cannot be opened; nothing is shown then.
   virtual bool showProperties(QPrinter& device, QWidget* owner) = 0;
@@ -65,13 +65,11 @@ class Printer {
 
   // Paper size for the next page.
   void setPaperSize(QPageSize::PageSizeId size);
-  QPageSize::PageSizeId paperSize() const;
   // Orientation for the next page; the driver's page setup may have changed it.
   void setOrientation(QPageLayout::Orientation orientation);
   QPageLayout::Orientation orientation() const;
   // -1 (draft) to -4 (high).
   void setPrintQuality(int quality);
-  int printQuality() const { return quality_; }
 
   // Width and height of the printable area.
   double scaleWidth() const;
@@ -111,7 +109,6 @@ class Printer {
   QString name_;
   std::unique_ptr<QPrinter> device_;
   std::unique_ptr<QPainter> painter_;
-  int quality_ = -3;
   bool failed_ = false;
 };
 
