@@ -9,7 +9,6 @@
 #include "datastore/DB_Interface.h"
 #include "datastore/datenort.h"
 #include "datastore/konvertierung.h"
-#include "support/ShowErrMsg.h"
 #include "datastore/semaphore.h"
 #include "findings/befund.h"
 #include "findings/patientendaten.h"

@@ -10,7 +10,6 @@
 #include <new>
 #include <utility>
 
-#include "support/ShowErrMsg.h"
 #include "datastore/semaphore.h"
 #include "platform/app.h"
 #include "platform/messagebox.h"

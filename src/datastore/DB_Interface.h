@@ -181,7 +181,7 @@ void setze_neu_einlesen(std::function<void()> lies_neu = {});
 // lock file again.
 void setze_sperrtest(std::function<bool()> darf_schreiben = {});
 
-// Reads a DATNUMMER-like text as the classic Val() does: blanks skipped, an optional sign,
+// Reads the number a DATNUMMER-like text starts with: blanks skipped, an optional sign,
 // digits with an optional decimal point, up to the first other character; else 0.
 // hat_zahl tells whether the text began with a number at all.
 double lies_zahl(const QString& text, bool* hat_zahl = nullptr);

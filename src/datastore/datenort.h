@@ -19,10 +19,10 @@ bool initialisiere_work_together();
 // see zeigerordner) and completes it; true when pfad holds "person.fct". A missing or
 // unreadable pointer file leaves pfad unchanged.
 bool hole_dbpfad_datei(QString& pfad);
-// The pointer file's first value as the classic sequential input reads it: leading blanks
-// skipped; a quoted value runs to the next quote (commas inside belong to it), an unquoted one
-// up to a comma or the line end, without trailing blanks. False, and wert unchanged, when the
-// file holds nothing but blanks. Throws nothing, so the dialogs can read without reporting.
+// The pointer file's first value: leading blanks skipped; a quoted value runs to the next
+// quote (commas inside belong to it), an unquoted one up to a comma or the line end, without
+// trailing blanks. False, and wert unchanged, when the file holds nothing but blanks. Throws
+// nothing, so the dialogs can read without reporting.
 bool lies_zeigerwert(const QByteArray& daten, QString& wert);
 // The folder a pointer value names. A relative one counts from the program folder, the
 // folder of the pointer file, whatever folder the program was started from.

@@ -21,7 +21,8 @@ struct Feld {
 //
 // The facade's table objects keep their file open until they are destroyed (FileClose does
 // nothing for them); a plain object closes it in FileClose. Errors are
-// platform::RuntimeError with the classic numbers; the class reports nothing itself.
+// platform::RuntimeError (53 file not found, 70 permission denied, ...); the class reports
+// nothing itself.
 class dbases {
  public:
   explicit dbases(bool tabellenobjekt = false);
@@ -37,7 +38,6 @@ class dbases {
   void FileOpen(const QString& sPath, const QString& name = QString());
   void FileClose();
   bool istOffen() const { return fd_ >= 0; }
-  bool istTabellenobjekt() const { return tabellenobjekt_; }
   // The path the open file was opened under.
   const QString& pfad() const { return pfad_; }
   // Whether the open file is still the file at its path (same device and inode): false once

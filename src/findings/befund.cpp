@@ -100,7 +100,7 @@ void fuelle_befund() {
   wird_gefuellt = false;
 }
 
-void schreibe_befund_zurück() {
+void schreibe_befund_zurueck() {
   schritt_befund(kSchreibe, [] { wird_gefuellt = true; });
   for (int k = 0; k < befundpunkte; ++k) {
     const bool ja = angekreuzt(k);

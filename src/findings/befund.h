@@ -29,6 +29,6 @@ QString befund_bericht(const std::array<bool, befundpunkte>& vorhanden, const QD
 void fuelle_befund();
 // Writes the check boxes as field pairs into the current CMDDAT2 record and its file; clears
 // the verdict display and the clipboard hint.
-void schreibe_befund_zurück();
+void schreibe_befund_zurueck();
 // Shows the verdict of the check boxes and puts the report on the clipboard.
 void werte_befund_aus();

@@ -100,7 +100,7 @@ QString setze_datum_zusammen(const QString& tag, const QString& monat, const QSt
 
 void zerlege_datum(const QString& datum, QString& tag, QString& monat, QString& jahr) {
   mit_fehlerbericht("Module1: Function zerlege_datum", [&] {
-    // Mid(D, p, n) of the classic runtime: positions from 1, shorter near the end.
+    // n characters from position p, counted from 1; fewer near the end.
     auto mid = [&](int p, int n) { return datum.mid(p - 1, n); };
     const int heute = platform::clock().now().date().year();
     auto punkte = [&](const QString& j, const QString& t, const QString& m) {

@@ -14,7 +14,6 @@
 #include "platform/richtextbox.h"
 #include "platform/video.h"
 #include "support/ShowErrMsg.h"
-#include "support/ShowErrMsg.h"
 #include "support/helpers.h"
 
 QString hilfethema;

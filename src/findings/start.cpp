@@ -8,7 +8,6 @@
 #include "datastore/DB_Interface.h"
 #include "datastore/dbpfad.h"
 #include "datastore/semaphore.h"
-#include "support/ShowErrMsg.h"
 #include "findings/patientenliste.h"
 #include "platform/app.h"
 #include "platform/messagebox.h"

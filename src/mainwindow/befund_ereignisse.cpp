@@ -30,7 +30,7 @@ void frmHaupt::chkmnu_Click(int index) {
     box->setChecked(!box->isChecked());
     return;
   }
-  schritt(label, [] { schreibe_befund_zurück(); });
+  schritt(label, [] { schreibe_befund_zurueck(); });
   for (const char* tabelle : {"PERSON", "CMDDAT1", "CMDDAT2"})
     schritt(label, [tabelle] { datenbank().schreibe_gesamt(QString::fromLatin1(tabelle)); });
 }

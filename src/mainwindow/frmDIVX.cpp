@@ -26,7 +26,7 @@ frmDIVX* instanz_ = nullptr;
 
 const QString kLabel = QStringLiteral("Error in frmDIVX: Sub ");
 
-// A push button whose caption wraps like the classic button's; text() keeps the caption
+// A push button whose caption wraps at the button's width; text() keeps the caption
 // exactly as given, CR LF included.
 class UmbruchButton : public QPushButton {
  public:

@@ -57,7 +57,7 @@ frmLogin::frmLogin(QWidget* owner) : QDialog(owner) {
   txtPassword = new QLineEdit(this);
   txtPassword->setObjectName(QStringLiteral("txtPassword"));
   txtPassword->setEchoMode(QLineEdit::Password);
-  // The classic box shows "*" for each character, whatever the style's own mask is.
+  // The box shows "*" for each character, whatever the style's own mask is.
   auto* stil = new SternStil;
   stil->setParent(txtPassword);
   txtPassword->setStyle(stil);

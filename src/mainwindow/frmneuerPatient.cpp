@@ -48,7 +48,7 @@ QLineEdit* textfeld(QWidget* eltern, const char* name) {
   return t;
 }
 
-// The classic option values, copied one by one: both may be unchosen.
+// The option values, copied one by one: both may be unchosen.
 void kopiere_anrede(const std::array<QRadioButton*, 2>& von,
                     const std::array<QRadioButton*, 2>& nach) {
   if (von[0]->isChecked())

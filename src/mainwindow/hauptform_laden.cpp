@@ -90,7 +90,7 @@ void initialisiere_comboboxen(frmHaupt& f) {
   }
 }
 
-// Closing and resizing of the main window, as the classic form events.
+// Closing and resizing of the main window, passed to the form's handlers.
 class Fensterereignisse : public QObject {
  public:
   explicit Fensterereignisse(frmHaupt& f) : QObject(&f), f_(f) {}

@@ -36,7 +36,7 @@ constexpr std::array<int, 6> kHotspotPunkt = {0, 3, 5, 6, 7, 12};
 constexpr int kHotspotPalpation = 4;
 constexpr std::array<int, 8> kThemaPunkt = {0, 3, 5, 6, 7, 9, 11, 12};
 
-// The classic tab stop: reached by the Tab key or only by clicking.
+// A tab stop: reached by the Tab key, else only by clicking.
 void setze_tabstop(QWidget* w, bool tabstop) {
   w->setFocusPolicy(tabstop ? Qt::StrongFocus : Qt::ClickFocus);
 }

@@ -22,18 +22,13 @@
 #include "platform/like.h"
 #include "support/ShowErrMsg.h"
 
-// QtGui's own step that offers a key to the shortcuts (the test library's key clicks use it).
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
-                                               Qt::KeyboardModifiers mods, const QString& text,
-                                               bool autorep, ushort count);
-
 namespace {
 
 QString label(const char* handler) {
   return QStringLiteral("Error in frmHaupt: Sub ") + QString::fromLatin1(handler);
 }
 
-int16_t klassischer_code(int key) {
+int16_t keydown_code(int key) {
   switch (key) {
     case Qt::Key_Backspace:
       return 8;
@@ -58,7 +53,23 @@ class OffeneListe : public QObject {
   bool eventFilter(QObject*, QEvent* event) override {
     // The list's own handling of Return comes with the shortcut test before the key.
     if (event->type() == QEvent::ShortcutOverride) {
-      const int key = static_cast<QKeyEvent*>(event)->key();
+      auto* k = static_cast<QKeyEvent*>(event);
+      const int key = k->key();
+      if (ist_zugriffstaste(k)) {
+        // Keys with Alt are access keys (Alt+1, Alt+2, the menus), never text. While the list
+        // is open its window is the active one, where the main window's access keys do not
+        // count: close it before the shortcuts are looked up. The box's edit field keeps the
+        // keys it claims for itself.
+        form_->cbopatienten->hidePopup();
+        QKeyEvent kopie(QEvent::ShortcutOverride, key, k->modifiers(), k->text(),
+                        k->isAutoRepeat(), ushort(k->count()));
+        kopie.setTimestamp(k->timestamp());
+        kopie.ignore();
+        QCoreApplication::sendEvent(form_->cbopatienten->lineEdit(), &kopie);
+        if (!kopie.isAccepted()) return false;
+        event->accept();
+        return true;
+      }
       if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
       event->accept();
       return true;
@@ -68,13 +79,9 @@ class OffeneListe : public QObject {
     QComboBox* box = form_->cbopatienten;
     const int key = k->key();
     const bool alt = k->modifiers() & Qt::AltModifier;
-    if (alt && !nur_umschalter(key) && key != Qt::Key_Up && key != Qt::Key_Down) {
-      // Keys with Alt are access keys (Alt+1, Alt+2, the menus), never text. While the list
-      // is open its window is the active one, where the main window's access keys do not
-      // count: close it, then offer the key to the shortcuts again.
+    if (ist_zugriffstaste(k)) {
+      // No shortcut took it: an access key is never text.
       box->hidePopup();
-      qt_sendShortcutOverrideEvent(box->lineEdit(), ulong(k->timestamp()), key, k->modifiers(),
-                                   k->text(), k->isAutoRepeat(), ushort(k->count()));
       return true;
     }
     switch (key) {
@@ -115,6 +122,12 @@ class OffeneListe : public QObject {
   static bool nur_umschalter(int key) {
     return key == Qt::Key_Alt || key == Qt::Key_AltGr || key == Qt::Key_Shift ||
            key == Qt::Key_Control || key == Qt::Key_Meta;
+  }
+
+  static bool ist_zugriffstaste(const QKeyEvent* k) {
+    const int key = k->key();
+    return (k->modifiers() & Qt::AltModifier) && !nur_umschalter(key) && key != Qt::Key_Up &&
+           key != Qt::Key_Down;
   }
 
   void weiter(QKeyEvent* k) {
@@ -197,7 +210,7 @@ void frmHaupt::verbinde_patientenauswahl() {
   QObject::connect(cbopatienten->lineEdit(), &QLineEdit::textEdited, this,
                    [this] { gewaehlte_zeile = -1; });
   onKeyDown(cbopatienten, [this](int key, Qt::KeyboardModifiers mods) {
-    cbopatienten_KeyDown(klassischer_code(key), int16_t(mods >> 25));
+    cbopatienten_KeyDown(keydown_code(key), int16_t(mods >> 25));
   });
   cbopatienten->view()->installEventFilter(new OffeneListe(this));
   onButtonClick(cmd_OK, [this] { cmd_OK_Click(); });

@@ -13,18 +13,7 @@ class Clock {
 Clock& clock();
 void setClock(Clock* c);  // nullptr: the system clock again
 
-// A clock standing still at a given time (tests, reproducible output).
-class FixedClock : public Clock {
- public:
-  explicit FixedClock(QDateTime t) : t_(std::move(t)) {}
-  QDateTime now() const override { return t_; }
-  void set(QDateTime t) { t_ = std::move(t); }
-
- private:
-  QDateTime t_;
-};
-
-// Waits while processing events, as the classic DoEvents loops did.
+// Waits the given time while processing events, so the windows keep answering.
 void waitProcessingEvents(int milliseconds);
 
 }  // namespace platform

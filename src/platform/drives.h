@@ -4,12 +4,12 @@
 #include <QString>
 #include <functional>
 
-// The machine's drives as the classic file-system object lists them: a root, a type and
-// whether it is ready. On Linux a drive is a mounted file system; its root is the mount
-// point (the root "/" itself, "/home", "/media/stick", ...).
+// The machine's drives, each with a root, a type and whether it is ready. On Linux a drive
+// is a mounted file system; its root is the mount point (the root "/" itself, "/home",
+// "/media/stick", ...).
 namespace platform {
 
-// The classic drive type numbers.
+// Drive types by number.
 enum class DriveType { Unknown = 0, Removable = 1, Fixed = 2, Network = 3, CdRom = 4, RamDisk = 5 };
 
 struct Drive {
@@ -38,17 +38,5 @@ QList<Drive> drivesFromMountTable(const QByteArray& table,
 // The drive a folder lies on: the drive whose root is the longest leading part of it.
 // Empty path when none is.
 Drive driveOf(const QString& folder);
-
-// A fixed list of drives (tests). Installs itself for its lifetime.
-class FixedDriveList : public DriveList {
- public:
-  explicit FixedDriveList(QList<Drive> list = {}) : list_(std::move(list)) { setDriveList(this); }
-  ~FixedDriveList() override { setDriveList(nullptr); }
-  QList<Drive> drives() override { return list_; }
-  void set(QList<Drive> list) { list_ = std::move(list); }
-
- private:
-  QList<Drive> list_;
-};
 
 }  // namespace platform

@@ -12,8 +12,9 @@ class QRadioButton;
 class QTabWidget;
 class QWidget;
 
-// The classic form events on top of Qt signals. Every window wires its handlers through
-// these helpers so that user input and code changes raise the same events the same way.
+// Form events (Click, Change, GotFocus, LostFocus, KeyDown, ...) on top of Qt signals. Every
+// window wires its handlers through these helpers so that user input and code changes raise
+// the same events the same way.
 namespace platform {
 
 using Handler = std::function<void()>;
@@ -51,7 +52,7 @@ void onCheckClick(QAbstractButton* check, Handler handler);
 
 // OptionButton Click: when the button becomes the chosen one (by the user or by code).
 void onOptionClick(QRadioButton* option, Handler handler);
-// Leaves every button of the group unchosen (the classic Value = False on all of them).
+// Leaves every button of the group unchosen.
 void clearOptions(std::initializer_list<QRadioButton*> group);
 
 // CommandButton Click for a user click. Code that "sets Value = True" calls the handler
@@ -68,7 +69,7 @@ void onComboChange(QComboBox* combo, Handler handler);
 // Code setting the text: sets it and raises Change, also when the text stays the same.
 void setComboText(QComboBox* combo, const QString& text);
 
-// Editable combos behave like the classic ones: no completer, typed text is never added
+// Editable combos: no completer, typed text is never added
 // to the list, the wheel does not change an unfocused box. Also used for list-only combos
 // (the wheel part).
 void prepareCombo(QComboBox* combo);

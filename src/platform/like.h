@@ -2,7 +2,7 @@
 #include <QString>
 #include <vector>
 
-// The classic Like operator with binary comparison: "?" any one character, "*" any run
+// The Like pattern match, case-sensitive: "?" any one character, "*" any run
 // (also none), "#" one digit 0-9, "[abc]" / "[a-z]" one character of the list, "[!abc]" one
 // character not in it, "[]" nothing at all. "-" at the start or end of a list stands for
 // itself; "[", "?", "#" and "*" are taken literally inside a list.

@@ -140,7 +140,7 @@ class QtMessageBoxService : public MessageBoxService {
     box.exec();
     for (size_t i = 0; i < buttons.size(); ++i)
       if (box.clickedButton() == buttons[i]) return order[i].second;
-    // Closed without a button: the classic box answers Cancel where it has one.
+    // Closed without a button: Cancel where the box has it, else its first button.
     for (const auto& [caption, result] : order)
       if (result == MsgResult::Cancel) return result;
     return order.front().second;

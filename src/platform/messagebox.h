@@ -1,8 +1,8 @@
 #pragma once
 #include <QString>
 
-// Message boxes of the classic runtime. Every box goes through one service so tests
-// can answer them from a script.
+// Message boxes: a text, a set of buttons and an icon; the answer is the button chosen.
+// Every box goes through one service so tests can answer them from a script.
 namespace platform {
 
 enum class MsgButtons { OK, OKCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };

@@ -10,7 +10,6 @@
 #include <QPrinter>
 #include <QPrintEngine>
 #include <QPrinterInfo>
-#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <map>
@@ -163,7 +162,6 @@ Printer::Printer(QString name, std::unique_ptr<QPrinter> device)
 Printer::~Printer() { abortDoc(); }
 
 void Printer::setPaperSize(QPageSize::PageSizeId size) { device_->setPageSize(QPageSize(size)); }
-QPageSize::PageSizeId Printer::paperSize() const { return device_->pageLayout().pageSize().id(); }
 
 void Printer::setOrientation(QPageLayout::Orientation orientation) {
   device_->setPageOrientation(orientation);
@@ -174,8 +172,7 @@ QPageLayout::Orientation Printer::orientation() const {
 
 void Printer::setPrintQuality(int quality) {
   if (quality < -4 || quality > -1) throw RuntimeError(380);
-  // Devices are opened at their high resolution already; the value is kept for readers.
-  quality_ = quality;
+  // Devices are opened at their high resolution already: a valid value changes nothing.
 }
 
 double Printer::scaleWidth() const { return device_->pageRect(QPrinter::Millimeter).width() / 10; }
@@ -347,74 +344,6 @@ void resetCurrentPrinter() {
   c.printer.reset();
   c.name.clear();
   c.chosen = false;
-}
-
-// ---------------------------------------------------------------------------------------
-
-namespace {
-std::map<const QPrinter*, QString>& pdfNames() {
-  static std::map<const QPrinter*, QString> m;
-  return m;
-}
-}  // namespace
-
-PdfPrinterCatalog::PdfPrinterCatalog(QString folder) : folder_(std::move(folder)) {
-  setPrinterCatalog(this);
-}
-
-PdfPrinterCatalog::~PdfPrinterCatalog() {
-  setPrinterCatalog(nullptr);  // drops the current printer's device before the names
-  pdfNames().clear();
-}
-
-const PdfPrinterCatalog::Entry* PdfPrinterCatalog::find(const QString& printer) const {
-  for (const Entry& e : entries)
-    if (e.name == printer) return &e;
-  return nullptr;
-}
-
-QStringList PdfPrinterCatalog::printers() const {
-  QStringList names;
-  for (const Entry& e : entries) names << e.name;
-  return names;
-}
-
-QString PdfPrinterCatalog::port(const QString& printer) const {
-  const Entry* e = find(printer);
-  if (!e) return QStringLiteral("");
-  return e->port.isNull() ? kNotString : e->port;
-}
-
-std::unique_ptr<QPrinter> PdfPrinterCatalog::open(const QString& printer) {
-  const Entry* e = find(printer);
-  if (!e) druckerfehler(printer);
-  auto device = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  device->setOutputFormat(QPrinter::PdfFormat);
-  device->setPageSize(QPageSize(e->paper));
-  device->setPageMargins(QMarginsF(e->marginMm, e->marginMm, e->marginMm, e->marginMm),
-                         QPageLayout::Millimeter);
-  pdfNames()[device.get()] = printer;
-  return device;
-}
-
-void PdfPrinterCatalog::startDocument(QPrinter& device) {
-  const QString name = pdfNames()[&device];
-  const Entry* e = find(name);
-  QString file = name;
-  file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
-  file += QStringLiteral("-%1.pdf").arg(documents.size() + 1);
-  // A folder that does not exist: the document cannot start.
-  const QString folder = (e && e->fails) ? folder_ + QStringLiteral("/nicht-da") : folder_;
-  documents << QDir(folder).filePath(file);
-  device.setOutputFileName(documents.last());
-}
-
-bool PdfPrinterCatalog::showProperties(QPrinter& device, QWidget*) {
-  const Entry* e = find(pdfNames()[&device]);
-  if (!e || e->fails) return false;
-  properties << e->name;
-  if (pageSetup) pageSetup(device);
-  return true;
 }
 
 }  // namespace platform

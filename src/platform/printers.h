@@ -13,7 +13,7 @@
 class QPainter;
 class QWidget;
 
-// The printers of the desktop and the classic Printer object the printouts draw on.
+// The printers of the desktop and the Printer object the printouts draw on.
 namespace platform {
 
 // The installed printers. Production asks CUPS (through QPrinterInfo); tests put in a
@@ -31,10 +31,10 @@ class PrinterCatalog {
   // A device for the printer with its own defaults.
   virtual std::unique_ptr<QPrinter> open(const QString& printer) = 0;
   // Called before each document starts on a device made by open().
-  virtual void startDocument(QPrinter& device) {}
+  virtual void startDocument(QPrinter& /*device*/) {}
   // Called when a document on a device made by open() ends: painted to its end (send) or
   // dropped. False when the printing system did not take the document.
-  virtual bool finishDocument(QPrinter& device, bool send) { return true; }
+  virtual bool finishDocument(QPrinter& /*device*/, bool /*send*/) { return true; }
   // The printer driver's properties dialog for the device, owned by owner. False when the
   // printer cannot be opened; nothing is shown then.
   virtual bool showProperties(QPrinter& device, QWidget* owner) = 0;
@@ -46,7 +46,7 @@ extern const QString kNotString;
 void setPrinterCatalog(PrinterCatalog* catalog);  // nullptr: CUPS; resets the current printer
 PrinterCatalog& printerCatalog();
 
-// The classic Printer object on one device: positions and sizes in centimetres from the
+// The Printer object on one device: positions and sizes in centimetres from the
 // top-left corner of the printable area, y downwards. The page starts with the first output;
 // endDoc() sends it. Settings (paper size, font, colour) stay from document to document.
 //
@@ -63,15 +63,13 @@ class Printer {
   const QString& name() const { return name_; }
   QPrinter& device() { return *device_; }
 
-  // Paper size for the next page (the classic code 9 is A4).
+  // Paper size for the next page.
   void setPaperSize(QPageSize::PageSizeId size);
-  QPageSize::PageSizeId paperSize() const;
   // Orientation for the next page; the driver's page setup may have changed it.
   void setOrientation(QPageLayout::Orientation orientation);
   QPageLayout::Orientation orientation() const;
   // -1 (draft) to -4 (high).
   void setPrintQuality(int quality);
-  int printQuality() const { return quality_; }
 
   // Width and height of the printable area.
   double scaleWidth() const;
@@ -111,7 +109,6 @@ class Printer {
   QString name_;
   std::unique_ptr<QPrinter> device_;
   std::unique_ptr<QPainter> painter_;
-  int quality_ = -3;
   bool failed_ = false;
 };
 
@@ -126,39 +123,5 @@ Printer& printer();
 // Back to the default printer, settings dropped: for a current printer that was removed, and
 // for tests.
 void resetCurrentPrinter();
-
-// Prints to PDF files in a folder, one file per document ("<printer>-<n>.pdf"); installs
-// itself for its lifetime.
-class PdfPrinterCatalog : public PrinterCatalog {
- public:
-  struct Entry {
-    QString name;
-    QString port;  // null: the printer has no port value
-    double marginMm = 0;
-    QPageSize::PageSizeId paper = QPageSize::A4;
-    bool fails = false;  // documents cannot be written; properties cannot be opened
-  };
-
-  explicit PdfPrinterCatalog(QString folder);
-  ~PdfPrinterCatalog() override;
-
-  QStringList printers() const override;
-  QString defaultPrinter() const override { return defaultName; }
-  QString port(const QString& printer) const override;
-  std::unique_ptr<QPrinter> open(const QString& printer) override;
-  void startDocument(QPrinter& device) override;
-  bool showProperties(QPrinter& device, QWidget* owner) override;
-
-  std::vector<Entry> entries;
-  QString defaultName;
-  QStringList documents;   // every file a document was started on, in order
-  QStringList properties;  // printers whose properties were shown
-  // What the user changes in the properties dialog, done to the printer's device.
-  std::function<void(QPrinter&)> pageSetup;
-
- private:
-  const Entry* find(const QString& printer) const;
-  QString folder_;
-};
 
 }  // namespace platform

@@ -96,9 +96,4 @@ void setProcessLauncher(ProcessLauncher* launcher) {
 
 void startProgram(const QString& program, WindowStyle style) { current->start(program, style); }
 
-void RecordingProcessLauncher::start(const QString& program, WindowStyle style) {
-  starts.push_back({program, style});
-  if (failWith != 0) throw RuntimeError(failWith);
-}
-
 }  // namespace platform

@@ -2,8 +2,8 @@
 #include <QString>
 #include <vector>
 
-// Starts other programs by path, as the classic Shell statement did: the program runs on its
-// own and the caller does not wait for it.
+// Starts other programs by path: the program runs on its own and the caller does not wait
+// for it.
 namespace platform {
 
 enum class WindowStyle { Normal, MinimizedWithFocus };
@@ -18,21 +18,5 @@ class ProcessLauncher {
 
 void setProcessLauncher(ProcessLauncher* launcher);  // nullptr: the system's launcher
 void startProgram(const QString& program, WindowStyle style = WindowStyle::Normal);
-
-// Records the starts instead of running anything; failWith != 0 makes every start fail with
-// that error number.
-class RecordingProcessLauncher : public ProcessLauncher {
- public:
-  struct Start {
-    QString program;
-    WindowStyle style;
-  };
-  RecordingProcessLauncher() { setProcessLauncher(this); }
-  ~RecordingProcessLauncher() override { setProcessLauncher(nullptr); }
-  void start(const QString& program, WindowStyle style) override;
-
-  std::vector<Start> starts;
-  int failWith = 0;
-};
 
 }  // namespace platform

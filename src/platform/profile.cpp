@@ -31,7 +31,7 @@ QStringView trimmedView(QStringView v) {
   return v;
 }
 
-// The classic calls take C strings: a NUL ends the text.
+// Arguments are C strings: a NUL ends the text.
 QString cString(const QString& s) {
   const qsizetype nul = s.indexOf(QChar(0));
   return nul < 0 ? s : s.left(nul);
@@ -67,7 +67,7 @@ qsizetype lineEndAfter(const QChar* c, qsizetype pos, qsizetype n) {
   return pos + 1;
 }
 
-// A name or value read through the classic calls ends at its first NUL.
+// A name or value read from a file ends at its first NUL.
 QStringView cut(QStringView v) {
   const qsizetype nul = v.indexOf(QChar(0));
   return nul < 0 ? v : v.left(nul);

@@ -5,8 +5,7 @@
 // practice programs rely on. Files are Windows-1252, or UTF-8 or UTF-16 behind their
 // byte-order mark (read out as the ANSI call gives them, written back in their own encoding).
 // Half a UTF-16 character at the end of a file counts as completed by a zero byte, as Wine
-// reads it; a write leaves it whole. A null QString stands for the NULL pointer of the
-// classic calls.
+// reads it; a write leaves it whole. A null QString stands for a NULL pointer argument.
 //
 // A line ends at CR, LF, CR LF, CR CR LF or LF CR; new lines take the file's own line end. A
 // line whose first non-blank character is "[" starts a section; its name runs to the last "]"
@@ -20,8 +19,8 @@ namespace platform {
 // Copies the value of key in section into out, with one pair of enclosing '...' or "..."
 // removed; a missing file, section or key gives def (trailing blanks removed). With a null
 // key: the section's key names, with a null section: the section names, each followed by
-// '\0', in file order; empty when the file or section is missing. The result is cut as the
-// classic call cuts it: a value to size - 1 characters, a list to size - 2 when it does not
+// '\0', in file order; empty when the file or section is missing. The result is cut to a
+// buffer of size characters: a value to size - 1 characters, a list to size - 2 when it does not
 // fit. Returns the number of characters in out.
 int getPrivateProfileString(const QString& section, const QString& key, const QString& def,
                             QString& out, int size, const QString& file);

@@ -6,11 +6,10 @@
 class QMimeData;
 
 // The rich-text box of the notes and the help text: a QTextEdit that keeps its content as
-// RTF on disk and offers the classic box's operations. Positions and lengths count in the
-// plain text text(), where every paragraph end (and every line break) is CR LF; a position
-// between CR and LF counts as after the break. Errors are platform::RuntimeError with the
-// classic numbers (53 file not found, 76 path not found, 70 permission denied, 61 disk full,
-// 380 invalid property value).
+// RTF on disk and offers file, find and selection operations. Positions and lengths count in
+// the plain text text(), where every paragraph end (and every line break) is CR LF; a position
+// between CR and LF counts as after the break. Errors are platform::RuntimeError (53 file not
+// found, 76 path not found, 70 permission denied, 61 disk full, 380 invalid property value).
 //
 // Pasting and dropping keep only text, character formats and paragraphs: pictures, tables,
 // lists and links arrive as their text.

@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-// A runtime error with the classic error numbers (53 file not found, 76 path not found, ...).
+// A runtime error with its number (53 file not found, 76 path not found, ...).
 namespace platform {
 
 class RuntimeError : public std::exception {
@@ -33,7 +33,7 @@ class RuntimeError : public std::exception {
 QString errorText(int number);
 // That wording with the file, folder or printer concerned: "Datenträger voll: /daten/person.fct".
 QString errorText(int number, const QString& what);
-// The classic number for an errno value; path tells 53 from 76.
+// The error number for an errno value; path tells 53 from 76.
 int errorNumberFromErrno(int err, const QString& path = QString(), bool folderOperation = false);
 
 [[noreturn]] void throwErrno(const QString& path = QString(), bool folderOperation = false);

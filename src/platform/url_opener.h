@@ -14,14 +14,4 @@ class UrlOpener {
 void setUrlOpener(UrlOpener* opener);  // nullptr: the desktop's opener
 bool openUrl(const QString& link);
 
-// Records the links instead of opening them.
-class RecordingUrlOpener : public UrlOpener {
- public:
-  bool open(const QString& link) override {
-    links.push_back(link);
-    return true;
-  }
-  QStringList links;
-};
-
 }  // namespace platform

@@ -86,7 +86,7 @@ void QtVideoPlayer::setFileName(const QString& path) {
     throw;
   }
   armFailureReport();
-  // The player ignores a source equal to the current one; the classic control reloaded it.
+  // The player ignores a source equal to the current one; the same file set again reloads.
   player_->setSource(QUrl());
   player_->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
   player_->play();
@@ -103,34 +103,6 @@ VideoState QtVideoPlayer::state() const {
     case QMediaPlayer::PlayingState: return VideoState::Playing;
     case QMediaPlayer::PausedState: return VideoState::Paused;
     default: return VideoState::Stopped;
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
-
-void RecordingVideoPlayer::setFileName(const QString& path) {
-  calls << QStringLiteral("file ") + path;
-  fileName_ = path;
-  state_ = VideoState::Stopped;
-  if (checkFiles) requireVideoFile(path);
-  armFailureReport();
-  state_ = VideoState::Playing;
-}
-
-void RecordingVideoPlayer::play() {
-  calls << QStringLiteral("play");
-  if (!fileName_.isEmpty()) state_ = VideoState::Playing;
-}
-
-void RecordingVideoPlayer::stop() {
-  calls << QStringLiteral("stop");
-  state_ = VideoState::Stopped;
-}
-
-void RecordingVideoPlayer::failWith(const RuntimeError& err, int times) {
-  for (int i = 0; i < times; ++i) {
-    state_ = VideoState::Stopped;
-    reportFailure(err);
   }
 }
 

@@ -9,8 +9,8 @@
 class QMediaPlayer;
 class QVideoWidget;
 
-// The video control of the help pane and the closing screen. Like the classic media player
-// control, setting a file name starts that video; there is no separate open step.
+// The video control of the help pane and the closing screen. Setting a file name starts that
+// video; there is no separate open step.
 namespace platform {
 
 enum class VideoState { Stopped, Playing, Paused };
@@ -67,30 +67,7 @@ class QtVideoPlayer : public VideoPlayer {
   QString fileName_;
 };
 
-// Records what the program asks of the player: "stop", "play", "file <path>".
-class RecordingVideoPlayer : public VideoPlayer {
-  Q_OBJECT
- public:
-  explicit RecordingVideoPlayer(QWidget* parent = nullptr) : VideoPlayer(parent) {}
-
-  void setFileName(const QString& path) override;
-  QString fileName() const override { return fileName_; }
-  void play() override;
-  void stop() override;
-  VideoState state() const override { return state_; }
-
-  // Acts like the backend reporting err, as often as given.
-  void failWith(const RuntimeError& err, int times = 1);
-
-  QStringList calls;
-  bool checkFiles = true;  // false: accept any name, as if every file were there
-
- private:
-  QString fileName_;
-  VideoState state_ = VideoState::Stopped;
-};
-
-// Makes the player of a form; tests put in RecordingVideoPlayer.
+// Makes the player of a form; tests put in a player that records the calls.
 using VideoPlayerFactory = std::function<VideoPlayer*(QWidget* parent)>;
 void setVideoPlayerFactory(VideoPlayerFactory factory);  // empty: QtVideoPlayer
 VideoPlayer* createVideoPlayer(QWidget* parent = nullptr);

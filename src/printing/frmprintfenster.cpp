@@ -27,7 +27,7 @@ const QString kDrucke = QStringLiteral("Error in frmprintfenster: Sub Drucke");
 const QString kDruckeText = QStringLiteral("Error in frmprintfenster: Sub drucke_text");
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Blanks only, as the classic Trim: tabs and line ends stay.
+// Trims blanks only: tabs and line ends stay.
 QString ohne_blanks(const QString& s) {
   qsizetype a = 0, e = s.size();
   while (a < e && s.at(a) == QLatin1Char(' ')) ++a;

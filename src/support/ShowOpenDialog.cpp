@@ -12,8 +12,7 @@
 #include "platform/dialog_runner.h"
 
 namespace {
-// Lives for the whole run, like the classic dialog record: the next call starts with the
-// filter chosen at the call before.
+// Lives for the whole run: the next call starts with the filter chosen at the call before.
 int filterindex = 0;
 
 constexpr int32_t kNurLesen = 1;

@@ -4,7 +4,7 @@
 
 namespace {
 
-// The classic calls got "" for an empty property, never NULL: only a null key or section
+// An empty property is passed on as "", never NULL: only a null key or section
 // lists or deletes.
 QString text(const QString& s) { return s.isNull() ? QString(QLatin1String("")) : s; }
 

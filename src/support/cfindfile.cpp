@@ -19,8 +19,8 @@ struct Eintrag {
   dev_t geraet = 0;
 };
 
-// The entries of a folder in name order (letter case ignored first, as the classic file
-// search lists them); none when it cannot be listed.
+// The entries of a folder in name order (letter case ignored first); none when it cannot be
+// listed.
 std::vector<Eintrag> liste_ordner(const QString& ordner) {
   std::vector<Eintrag> eintraege;
   const QByteArray name = QFile::encodeName(ordner);
@@ -71,7 +71,7 @@ bool passt_genau(const QString& name, const QString& muster) {
   return j == m.size();
 }
 
-// As the classic file search: a pattern ending in ".*" also takes names without an extension,
+// A pattern ending in ".*" also takes names without an extension,
 // so "*.*" takes every name.
 bool passt(const QString& name, const QString& muster) {
   if (passt_genau(name, muster)) return true;

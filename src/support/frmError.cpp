@@ -27,7 +27,7 @@ QString zeilen(QString text) {
   return text;
 }
 
-// The classic number-to-text rule: a non-negative number gets a blank where the sign goes.
+// A number as text: a non-negative number gets a blank where the sign goes.
 QString mitVorzeichenstelle(int n) {
   return n < 0 ? QString::number(n) : QLatin1Char(' ') + QString::number(n);
 }

@@ -25,7 +25,7 @@ std::optional<QStringList>& argumente_ersatz() {
   return ersatz;
 }
 
-// Trims blanks only, as the classic Trim does (a TAB stays).
+// Trims blanks only (a TAB stays).
 QString trimme_blanks(const QString& text) {
   qsizetype anfang = 0, ende = text.size();
   while (anfang < ende && text[anfang] == QLatin1Char(' ')) ++anfang;

@@ -7,6 +7,7 @@
 
 #include "datastore/DB_Interface.h"
 #include "datastore/semaphore.h"
+#include "fixtures/platform_doubles.h"
 #include "fixtures/table_builder.h"
 #include "platform/app.h"
 #include "platform/dialog_runner.h"

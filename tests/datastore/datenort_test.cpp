@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "datastore/dbpfad.h"
+#include "fixtures/platform_doubles.h"
 #include "fixtures/scripted_messagebox.h"
 #include "platform/app.h"
 #include "platform/dialog_runner.h"

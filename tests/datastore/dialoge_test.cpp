@@ -18,6 +18,7 @@
 #include "datastore/frmDatenbankpfad.h"
 #include "datastore/frmloesch_semaphore.h"
 #include "datastore/semaphore.h"
+#include "fixtures/platform_doubles.h"
 #include "fixtures/scripted_messagebox.h"
 #include "fixtures/sperrhalter.h"
 #include "platform/app.h"

@@ -25,6 +25,7 @@
 #include "datastore/dbpfad.h"
 #include "datastore/laufwerkssuche.h"
 #include "datastore/semaphore.h"
+#include "fixtures/platform_doubles.h"
 #include "fixtures/table_builder.h"
 #include "platform/app.h"
 #include "platform/dialog_runner.h"

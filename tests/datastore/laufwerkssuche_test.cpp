@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "fixtures/platform_doubles.h"
 #include "fixtures/scripted_messagebox.h"
 #include "platform/dialog_runner.h"
 #include "platform/drives.h"

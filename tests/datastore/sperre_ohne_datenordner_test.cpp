@@ -10,6 +10,7 @@
 
 #include "datastore/dbpfad.h"
 #include "datastore/semaphore.h"
+#include "fixtures/platform_doubles.h"
 #include "fixtures/scripted_messagebox.h"
 #include "platform/app.h"
 #include "platform/dialog_runner.h"

@@ -12,6 +12,7 @@
 #include "app/programmstart.h"
 #include "datastore/dbpfad.h"
 #include "datastore/semaphore.h"
+#include "fixtures/platform_doubles.h"
 #include "fixtures/start_harness.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "platform/drives.h"

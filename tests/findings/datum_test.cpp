@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/platform_doubles.h"
 #include "platform/clock.h"
 
 namespace {

@@ -143,8 +143,9 @@ TEST_P(KeineTabelleMehr, IsNamedOncePerEditAndTheMovedFileStaysUntouched) {
   EXPECT_TRUE(bytes("person.fct.moved") == vorher);
 
   // The file put back: the next edit is stored in it.
-  if (fall.ordner)
+  if (fall.ordner) {
     ASSERT_TRUE(QDir().rmdir(pfad("person.fct")));
+  }
   ASSERT_TRUE(umbenennen(pfad("person.fct.moved"), pfad("person.fct")));
   warte();
   strasse("Neue Str. 3");

@@ -104,10 +104,12 @@ TEST_P(FehlermeldungSperre, NeverBothCopiesSilent) {
     if (details.size() == 1 && fall.art != Fall::NachDerMeldung) {
       starte_b();
       EXPECT_EQ(b->befehl("sperre"), "1") << "free while the report is shown";
-      if (fall.art == Fall::KamUndGing)
+      if (fall.art == Fall::KamUndGing) {
         EXPECT_EQ(b->befehl("schreibe CMDDAT2 T1345 J"), "1");
-      if (fall.art == Fall::KamUndGing || fall.art == Fall::KamOhneAenderung)
+      }
+      if (fall.art == Fall::KamUndGing || fall.art == Fall::KamOhneAenderung) {
         EXPECT_EQ(b->befehl("frei"), "1");
+      }
     }
     e->cmdOK->click();
   };

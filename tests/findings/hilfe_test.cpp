@@ -22,6 +22,7 @@
 
 #include "findings/hilfe.h"
 #include "fixtures/gui_harness.h"
+#include "fixtures/platform_doubles.h"
 #include "mainwindow/hauptform_laden.h"
 #include "platform/richtextbox.h"
 #include "platform/video.h"

@@ -54,8 +54,12 @@ class Sperrdatei : public StartHarness, public ::testing::WithParamInterface<Fal
 TEST_P(Sperrdatei, SaidOnceWithFileAndReasonAndNotUnlocked) {
   const Fall fall = GetParam();
   const QString sem = datenordner() + "sem.fct";
-  if (fall.art == Fall::Ordner) ASSERT_TRUE(QDir().mkpath(sem));
-  if (fall.sem_da) ASSERT_TRUE(QFile(sem).open(QIODevice::WriteOnly));
+  if (fall.art == Fall::Ordner) {
+    ASSERT_TRUE(QDir().mkpath(sem));
+  }
+  if (fall.sem_da) {
+    ASSERT_TRUE(QFile(sem).open(QIODevice::WriteOnly));
+  }
   const QByteArray ordner = QFile::encodeName(datenordner());
   if (fall.art != Fall::Ordner) {
     // What the file system answers for a write open in the data folder: the lock file and

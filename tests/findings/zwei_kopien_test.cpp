@@ -27,6 +27,7 @@
 #include "datastore/dbpfad.h"
 #include "datastore/semaphore.h"
 #include "findings/patientendaten.h"
+#include "fixtures/platform_doubles.h"
 #include "fixtures/start_harness.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "mainwindow/frmSplash.h"

@@ -28,6 +28,7 @@
 #include "findings/patientendaten.h"
 #include "findings/patientenliste.h"
 #include "fixtures/gui_harness.h"
+#include "fixtures/platform_doubles.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "mainwindow/frmneuerPatient.h"
 #include "mainwindow/hauptform_laden.h"

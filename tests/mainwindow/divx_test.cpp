@@ -11,6 +11,7 @@
 
 #include <functional>
 
+#include "fixtures/platform_doubles.h"
 #include "mainwindow/frmDIVX.h"
 #include "platform/app.h"
 #include "platform/dialog_runner.h"

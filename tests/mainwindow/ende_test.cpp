@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "fixtures/gui_harness.h"
+#include "fixtures/platform_doubles.h"
 #include "mainwindow/frmende.h"
 #include "platform/video.h"
 #include "support/frmError.h"

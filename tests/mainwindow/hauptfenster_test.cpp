@@ -24,6 +24,7 @@
 #include "platform/richtextbox.h"
 
 #include "fixtures/gui_harness.h"
+#include "fixtures/platform_doubles.h"
 #include "mainwindow/form/frmHaupt.h"
 
 namespace {

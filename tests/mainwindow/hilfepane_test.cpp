@@ -15,6 +15,7 @@
 #include "findings/hilfe.h"
 #include "findings/patientendaten.h"
 #include "fixtures/gui_harness.h"
+#include "fixtures/platform_doubles.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "mainwindow/hauptform_laden.h"
 #include "platform/events.h"

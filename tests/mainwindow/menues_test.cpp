@@ -17,6 +17,7 @@
 #include "datastore/frmloesch_semaphore.h"
 #include "findings/hilfe.h"
 #include "fixtures/gui_harness.h"
+#include "fixtures/platform_doubles.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "mainwindow/frmSplash.h"
 #include "mainwindow/frmende.h"

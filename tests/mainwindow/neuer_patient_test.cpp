@@ -19,6 +19,7 @@
 #include "findings/patientenliste.h"
 #include "fixtures/dateien.h"
 #include "fixtures/gui_harness.h"
+#include "fixtures/platform_doubles.h"
 #include "fixtures/sperrhalter.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "mainwindow/frmneuerPatient.h"

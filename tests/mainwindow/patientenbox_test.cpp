@@ -19,7 +19,7 @@
 
 namespace {
 
-TEST(LikeTest, ClassicWildcards) {
+TEST(LikeTest, Wildcards) {
   struct Fall {
     const char* text;
     const char* muster;

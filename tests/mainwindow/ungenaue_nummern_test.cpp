@@ -63,8 +63,9 @@ class UngenaueNummern : public EinstellungenHarness {
     const auto jetzt = saetze();
     EXPECT_EQ(jetzt.size(), vorher.size());
     for (const auto& [schluessel, satz] : vorher)
-      if (!eigene.count(schluessel))
+      if (!eigene.count(schluessel)) {
         EXPECT_EQ(jetzt.at(schluessel), satz) << schluessel.toStdString();
+      }
   }
 
   // Picks the entry from the patient box's list with the mouse.

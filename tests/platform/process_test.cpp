@@ -8,6 +8,7 @@
 
 #include <map>
 
+#include "fixtures/platform_doubles.h"
 #include "platform/process.h"
 #include "platform/runtime_error.h"
 

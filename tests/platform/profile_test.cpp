@@ -22,7 +22,7 @@ static void PrintTo(const QString& s, std::ostream* os) {
 
 namespace {
 
-// A list of names as the classic call returns it: each followed by NUL.
+// A list of names as the call returns it: each followed by NUL.
 QString names(std::initializer_list<const char*> list) {
   QString out;
   for (const char* n : list) out += QString::fromLatin1(n) + QChar(0);
@@ -97,7 +97,7 @@ TEST_F(Profile, ReadsValuesLikeWindows) {
   EXPECT_EQ(get("Patient", "Missing", none, f), "");
   EXPECT_EQ(get("Patient", "PATID", "dflt", path("none.ini")), "dflt");
   EXPECT_EQ(get("Patient", "PATID", none, path("none.ini")), "");
-  // The classic buffer of 255 characters holds 254 and the terminator.
+  // A buffer of 255 characters holds 254 and the terminator.
   EXPECT_EQ(get("Patient", "Long", "", f), QString(254, QLatin1Char('a')));
   EXPECT_EQ(get("Patient", "PATID", "", f, 3), "47");
   EXPECT_EQ(get("Patient", "PATID", "", f, 0), "");

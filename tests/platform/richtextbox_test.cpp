@@ -192,7 +192,7 @@ TEST(RichTextBox, LoadAndSaveFiles) {
   ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 
-  // Errors keep the classic numbers and leave the box as it was.
+  // Errors carry their numbers and leave the box as it was.
   struct Case {
     QString path;
     int number;

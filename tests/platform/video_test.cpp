@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "fixtures/platform_doubles.h"
 #include "platform/video.h"
 
 using platform::RuntimeError;

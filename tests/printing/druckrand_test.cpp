@@ -83,7 +83,9 @@ TEST_F(DruckrandTest, NotesLinesWiderThanThePrintableAreaGoOnInTheNextLine) {
     QStringList woerter;
     for (const PdfText::Wort& w : pdf.woerter) {
       woerter << w.text;
-      if (w.text.endsWith(QStringLiteral("PQR"))) EXPECT_NEAR(w.x0, rand + 1.5, 0.05);
+      if (w.text.endsWith(QStringLiteral("PQR"))) {
+        EXPECT_NEAR(w.x0, rand + 1.5, 0.05);
+      }
     }
     EXPECT_EQ(woerter.count(QStringLiteral("WWWWW")), 5);
     EXPECT_EQ(woerter.count(QStringLiteral("MMMMM")), 5);

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "fixtures/platform_doubles.h"
 #include "platform/app.h"
 #include "platform/dialog_runner.h"
 #include "support/ShowOpenDialog.h"

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "fixtures/platform_doubles.h"
 #include "platform/app.h"
 #include "platform/clock.h"
 #include "platform/dialog_runner.h"

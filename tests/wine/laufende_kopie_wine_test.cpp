@@ -177,7 +177,9 @@ TEST_F(WineLaufendeKopie, ShortPathsAndUnquotedPathsWithABlankReachTheProgram) {
     uhr.start();
     while (prozesse_von(programm).size() != 1 && uhr.elapsed() < 10000) QThread::msleep(50);
     EXPECT_EQ(prozesse_von(programm).size(), 1);
-    if (f.laeuft) EXPECT_EQ(prozesse_von(programm), laufend);
+    if (f.laeuft) {
+      EXPECT_EQ(prozesse_von(programm), laufend);
+    }
   }
   for (const char* tabelle : {"cmddat1.fct", "cmddat2.fct"})
     EXPECT_EQ(dbfread_saetze(datenordner() + QString::fromLatin1(tabelle)).size(), 5) << tabelle;

@@ -79,8 +79,8 @@ class StatusLinie : public QWidget {
 };
 
 // ---------------------------------------------------------------------------------------
-// The main window. Controls carry the names the program's routines use; arrays of the
-// classic form are std::arrays with the same indices.
+// The main window. Controls carry the names the program's routines use; groups of like
+// controls are std::arrays indexed as the routines index them.
 //
 // The handlers are member functions declared here and defined in src/mainwindow, which
 // also connects them (verbinde_ereignisse); this library only builds the controls.
@@ -222,7 +222,7 @@ class frmHaupt : public QMainWindow {
   void verbinde_patientenauswahl();
   void cbopatienten_GotFocus();
   void cbopatienten_Change();
-  // KeyCode as the classic key codes: 8 Backspace, 13 Enter, 46 Delete.
+  // KeyCode: 8 Backspace, 13 Enter, 46 Delete; Shift: 1 Shift, 2 Ctrl, 4 Alt.
   void cbopatienten_KeyDown(int16_t KeyCode, int16_t Shift);
   void cbopatienten_Click();
   void cbopatienten_LostFocus();
