@@ -374,8 +374,11 @@ TEST(HilfeVideoOhneDecoder, TheMissingDecoderIsToldInGerman) {
   ASSERT_TRUE(tmp.isValid());
   const QString ohne = tmp.path() + "/plugins";
   ASSERT_TRUE(QDir().mkpath(ohne));
-  for (const QString& name : QDir(plugins).entryList({"*.so"}, QDir::Files))
-    if (name != "libgstlibav.so") ASSERT_TRUE(QFile::link(plugins + "/" + name, ohne + "/" + name));
+  for (const QString& name : QDir(plugins).entryList({"*.so"}, QDir::Files)) {
+    if (name != "libgstlibav.so") {
+      ASSERT_TRUE(QFile::link(plugins + "/" + name, ohne + "/" + name));
+    }
+  }
 
   QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"GST_PLUGIN_PATH", "GST_PLUGIN_PATH_1_0", "GST_PLUGIN_SYSTEM_PATH"})
