@@ -83,8 +83,7 @@ class BearbeitungTest : public GuiHarness {
     f = lade_hauptform();
     f->show();
     QApplication::setActiveWindow(f);
-    for (int i = 0; i < 100 && !f->isActiveWindow(); ++i) warte(5);
-    EXPECT_TRUE(f->isActiveWindow());
+    EXPECT_TRUE(warteBis([this] { return f->isActiveWindow(); }));
     merke_satznummern();
     fuelle_patientendaten();
     fuelle_befund();

@@ -204,7 +204,7 @@ TEST_F(EingabeTest, OneClickIntoThePatientBoxOrOnItsArrowLeavesTheListOpen) {
     QTest::mousePress(z.w, Qt::LeftButton, Qt::NoModifier, z.p);
     warte();
     QTest::mouseRelease(z.w, Qt::LeftButton, Qt::NoModifier, z.p, 150);
-    warte(50);
+    warteBis([&] { return f->fokus->current() == box && box->view()->isVisible(); });
     EXPECT_EQ(f->fokus->current(), box);
     EXPECT_TRUE(box->view()->isVisible());
   }
@@ -224,10 +224,11 @@ TEST_F(EingabeTest, ARoundTripThroughTheSideBarLeavesNoListOpen) {
   ASSERT_EQ(QApplication::focusWidget(), box);
 
   QTest::mouseClick(f->img_vm2, Qt::LeftButton);
-  warte(50);
+  warteBis([&] { return f->mstmenu->currentIndex() == 1; });
   ASSERT_EQ(f->mstmenu->currentIndex(), 1);
   QTest::mouseClick(f->img_vm1, Qt::LeftButton);
-  warte(50);
+  warteBis([&] { return f->mstmenu->currentIndex() == 0 && f->fokus->current() == f->txt_vorname; });
+  warte();
   ASSERT_EQ(f->mstmenu->currentIndex(), 0);
   EXPECT_FALSE(box->view()->isVisible());
   EXPECT_EQ(f->fokus->current(), f->txt_vorname);
@@ -236,7 +237,7 @@ TEST_F(EingabeTest, ARoundTripThroughTheSideBarLeavesNoListOpen) {
   if (!f->isActiveWindow()) QApplication::setActiveWindow(f);
   warte();
   QTest::mouseClick(f->txt_strasse, Qt::LeftButton);
-  warte(50);
+  warteBis([&] { return QApplication::focusWidget() == f->txt_strasse; });
   EXPECT_EQ(QApplication::focusWidget(), f->txt_strasse) << "the click was swallowed";
 }
 
@@ -253,7 +254,9 @@ TEST_F(EingabeTest, AltKeysInTheOpenPatientListGoToTheirShortcuts) {
     boxen.answer(platform::MsgResult::Cancel);
     const size_t vorher = boxen.requests().size();
     QTest::keyClick(box->view(), Qt::Key(taste), Qt::AltModifier);
-    warte(300);  // a button's access key clicks it after a moment
+    // A button's access key clicks it after a moment.
+    warteBis([&] { return boxen.requests().size() > vorher; });
+    warte();
     EXPECT_EQ(boxen.requests().size(), vorher + 1);
     EXPECT_EQ(box->currentText(), text);
   }

@@ -191,12 +191,13 @@ TEST_F(HauptfensterTest, PickedYearKeepsItsLeadingBlank) {
   f->cbo_geb_jahr->setEditText("1959");
   fokus(f->cbo_geb_jahr);
   f->cbo_geb_jahr->showPopup();
-  warte(20);
   QAbstractItemView* liste = f->cbo_geb_jahr->view();
+  ASSERT_TRUE(warteBis([liste] { return liste->isVisible(); }));
   liste->setCurrentIndex(f->cbo_geb_jahr->model()->index(1975 - 1904, 0));
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(liste, &enter);
-  warte(20);
+  warteBis([liste] { return !liste->isVisible(); });
+  warte();
   EXPECT_EQ(f->cbo_geb_jahr->currentText(), " 1975");
   EXPECT_EQ(f->cbo_geb_jahr->count(), 107);  // 1904 to the harness clock's 2010
 }

@@ -61,8 +61,7 @@ class HilfepaneTest : public GuiHarness {
     f = lade_hauptform();
     f->show();
     QApplication::setActiveWindow(f);
-    for (int i = 0; i < 100 && !f->isActiveWindow(); ++i) warte(5);
-    ASSERT_TRUE(f->isActiveWindow());
+    ASSERT_TRUE(warteBis([this] { return f->isActiveWindow(); }));
     fuelle_patientendaten();
     for (QLabel* b : {f->img_vm1, f->img_vm2, f->img_vm3, f->img_vm4})
       ohneRahmen.push_back(bild(b));

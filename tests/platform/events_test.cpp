@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -46,17 +47,13 @@ class EventsTest : public ::testing::Test {
     fenster.show();
     QApplication::setActiveWindow(&fenster);
     fenster.activateWindow();
-    for (int i = 0; i < 100 && !fenster.isActiveWindow(); ++i) GuiHarness_warte(5);
-    ASSERT_TRUE(fenster.isActiveWindow());
+    ASSERT_TRUE(warteBis([this] { return fenster.isActiveWindow(); }));
     a->setFocus();
     GuiHarness_warte();
     log.clear();
   }
 
-  static void GuiHarness_warte(int ms = 0) {
-    QApplication::processEvents();
-    if (ms) platform::waitProcessingEvents(ms);
-  }
+  static void GuiHarness_warte() { QApplication::processEvents(); }
 
   static void taste(int key, const QString& text = QString()) {
     QWidget* z = QApplication::focusWidget();
@@ -94,25 +91,23 @@ TEST_F(EventsTest, PopupsMenusAndBoxesAreNoFocusChange) {
   log.clear();
 
   combo->showPopup();
-  GuiHarness_warte(20);
-  ASSERT_TRUE(combo->view()->isVisible());
+  ASSERT_TRUE(warteBis([this] { return combo->view()->isVisible(); }));
   combo->hidePopup();
-  GuiHarness_warte(20);
+  ASSERT_TRUE(warteBis([this] { return !combo->view()->isVisible(); }));
 
   menu->popup(fenster.mapToGlobal(QPoint(10, 10)));
-  GuiHarness_warte(20);
-  ASSERT_TRUE(menu->isVisible());
+  ASSERT_TRUE(warteBis([this] { return menu->isVisible(); }));
   menu->close();
-  GuiHarness_warte(20);
+  ASSERT_TRUE(warteBis([this] { return !menu->isVisible(); }));
   // The menu bar driven by keys (Alt, then the arrows) and left with Escape.
   fenster.menuBar()->setFocus(Qt::ShortcutFocusReason);
   fenster.menuBar()->setActiveAction(menu->menuAction());
-  GuiHarness_warte(20);
+  ASSERT_TRUE(warteBis([] { return QApplication::activePopupWidget() != nullptr; }));
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-  if (QWidget* offen = QApplication::activePopupWidget()) QApplication::sendEvent(offen, &esc);
-  GuiHarness_warte(20);
+  QApplication::sendEvent(QApplication::activePopupWidget(), &esc);
+  ASSERT_TRUE(warteBis([] { return QApplication::activePopupWidget() == nullptr; }));
   QApplication::sendEvent(fenster.menuBar(), &esc);
-  GuiHarness_warte(20);
+  GuiHarness_warte();
   EXPECT_TRUE(log.isEmpty()) << log.join(" ").toStdString();
   EXPECT_EQ(fokus->current(), combo);
 }
@@ -121,20 +116,24 @@ TEST_F(EventsTest, MessageBoxInsideLostFocusRaisesNothingMore) {
   bool boxGesehen = false;
   fokus->onLostFocus(a, [&] {
     log << "lost:a";
-    QTimer::singleShot(20, [&] {
-      if (QWidget* box = QApplication::activeModalWidget()) {
-        boxGesehen = QApplication::focusWidget() && QApplication::focusWidget()->window() == box;
-        box->close();
-      }
+    // The box is closed once it holds the focus, or after ten seconds without.
+    QTimer abfrage;
+    QElapsedTimer seit;
+    seit.start();
+    QObject::connect(&abfrage, &QTimer::timeout, [&] {
+      QWidget* box = QApplication::activeModalWidget();
+      if (!qobject_cast<QMessageBox*>(box)) return;
+      boxGesehen = QApplication::focusWidget() && QApplication::focusWidget()->window() == box;
+      if (boxGesehen || seit.elapsed() > 10000) box->close();
     });
+    abfrage.start(10);
     QMessageBox::information(&fenster, "Titel", "Text");
   });
   taste(Qt::Key_Tab);
-  GuiHarness_warte(20);
   EXPECT_TRUE(boxGesehen) << "the box never had the focus";
   // The window manager gives the main window back its activation (offscreen does not).
   QApplication::setActiveWindow(&fenster);
-  GuiHarness_warte(20);
+  warteBis([this] { return QApplication::focusWidget() == b && log.size() >= 2; });
   EXPECT_EQ(log, QStringList({"lost:a", "got:b"}));
   EXPECT_EQ(QApplication::focusWidget(), b);
 }
@@ -193,13 +192,13 @@ TEST_F(EventsTest, ComboClickAndChange) {
   taste(Qt::Key_Return);
   EXPECT_EQ(combo->count(), 3);
   combo->showPopup();
-  GuiHarness_warte(20);
+  ASSERT_TRUE(warteBis([this] { return combo->view()->isVisible(); }));
   QListView* liste = qobject_cast<QListView*>(combo->view());
   ASSERT_NE(liste, nullptr);
   liste->setCurrentIndex(combo->model()->index(2, 0));
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(liste, &enter);
-  GuiHarness_warte(20);
+  warteBis([this] { return !combo->view()->isVisible(); });
   EXPECT_EQ(combo->currentText(), "drei");
   EXPECT_EQ(ereignisse, QStringList({"click"}));
   EXPECT_EQ(combo->completer(), nullptr);

@@ -145,20 +145,22 @@ class LaufendeKopie : public StartHarness {
   }
 
   // The real program as the running copy, started by the practice program's button with
-  // this patient file: running once the file is acknowledged.
+  // this patient file: running once the file is acknowledged and the copy takes hand-overs
+  // (its socket is there; the acknowledgement comes before the start-up's last steps).
   bool starte_laufende_kopie(const QString& patientendatei) {
     laufende.setProcessEnvironment(umgebung());
     laufende.setProcessChannelMode(QProcess::MergedChannels);
     laufende.start(programm, {patientendatei});
     if (!laufende.waitForStarted(10000)) return false;
+    const auto bereit = [&] {
+      return !quittung(patientendatei).isEmpty() &&
+             !QDir(laufzeit.path()).entryList({"*.socket"}, QDir::System).isEmpty();
+    };
     QElapsedTimer uhr;
     uhr.start();
-    while (quittung(patientendatei).isEmpty() && laufende.state() == QProcess::Running &&
-           uhr.elapsed() < 20000)
-      laufende.waitForFinished(50);
-    // The acknowledgement comes before the start-up's last steps.
-    laufende.waitForFinished(500);
-    return laufende.state() == QProcess::Running && !quittung(patientendatei).isEmpty();
+    while (!bereit() && laufende.state() == QProcess::Running && uhr.elapsed() < 20000)
+      laufende.waitForFinished(20);
+    return laufende.state() == QProcess::Running && bereit();
   }
 
   QString datei(const QString& name, const QByteArray& inhalt) {
@@ -258,8 +260,7 @@ TEST_F(LaufendeKopie, TheLaterStartHandsThePatientToTheOpenWindowAndEnds) {
   // An existing patient, then the new one again: found, nothing stored twice. The window was
   // put away meanwhile and comes to the front with the patient.
   f.showMinimized();
-  warte(50);
-  ASSERT_TRUE(f.isMinimized());
+  ASSERT_TRUE(bis([&] { return f.isMinimized(); }));
   const QString da = datei("da.ini", patientendatei("200", "Berg", "Bernd"));
   EXPECT_EQ(zweiter_start(da), 0) << ausgabe.toStdString();
   EXPECT_TRUE(bis([&] { return !quittung(da).isEmpty(); }));

@@ -35,19 +35,21 @@ class WineRegistrierung : public WinePraxis {
   }
 
   // The practice program's VDDS button for PATID patid; true when the acknowledgement came.
-  // The copy that Wine started is ended once its record set is on disk.
+  // The copy that Wine started is ended once its record set is on disk and its start-up over.
   bool uebergib(const QString& display, const QString& daten, const QString& programm) {
     // A new patient file each time: an old READY=1 would end the wait at once.
     QFile::remove(prefix() + QStringLiteral("/drive_c/users/Public/pat.ini"));
     QString ausgabe;
+    const QDateTime start = QDateTime::currentDateTime();
     const int rc = wine({QStringLiteral("uebergabe"), QStringLiteral("C:\\users\\Public\\pat.ini")},
                         &ausgabe, display);
     QElapsedTimer uhr;
     uhr.start();
-    while (rc == 0 && saetze_auf_platte(daten + QStringLiteral("cmddat2.fct")) != 2 &&
+    while (rc == 0 &&
+           (saetze_auf_platte(daten + QStringLiteral("cmddat2.fct")) != 2 ||
+            !hochgefahren_seit(start)) &&
            uhr.elapsed() < 30000)
       QThread::msleep(50);
-    QThread::msleep(300);
     beende(programm);
     EXPECT_EQ(rc, 0) << ausgabe.toStdString();
     return rc == 0 && ausgabe.contains(QStringLiteral("READY=1"));

@@ -1,6 +1,7 @@
 // The Wine side of the VDDS tests: a practice program built for Windows (praxis.cpp) runs under
 // Wine in a throwaway prefix, one per test program, with the real executable and its tables.
 #pragma once
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -87,6 +88,15 @@ class WinePraxis : public GuiHarness {
   }
 
   static QString prefix() { return wurzel_->path() + QStringLiteral("/prefix"); }
+  // Whether a copy of the program started after seit has ended its start-up: its last step
+  // opens the socket for hand-overs in the runtime folder.
+  static bool hochgefahren_seit(const QDateTime& seit) {
+    const QFileInfoList sockets = QDir(wurzel_->path() + QStringLiteral("/run"))
+                                      .entryInfoList({QStringLiteral("*.socket")}, QDir::System);
+    for (const QFileInfo& s : sockets)
+      if (s.lastModified() >= seit) return true;
+    return false;
+  }
   static QString ordner(const QString& name) {
     const QString pfad = wurzel_->path() + QLatin1Char('/') + name;
     QDir().mkpath(pfad);

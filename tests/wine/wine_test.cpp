@@ -86,10 +86,11 @@ TEST_F(WinePraxis, APracticeProgramUnderWineHandsAPatientOverToTheRealProgram) {
   ASSERT_FALSE(x.display.isEmpty()) << "no Xvfb";
   const QString tag_vorher = QDate::currentDate().toString(QStringLiteral("ddMMyyyy"));
   QString ausgabe;
+  const QDateTime start = QDateTime::currentDateTime();
   const int rc = wine({QStringLiteral("uebergabe"), QStringLiteral("C:\\users\\Public\\pat.ini")},
                       &ausgabe, x.display);
 
-  // The record set is complete on disk before the program is ended.
+  // The record set is complete on disk and the start-up over before the program is ended.
   QElapsedTimer uhr;
   uhr.start();
   const auto saetze = [&] {
@@ -97,9 +98,9 @@ TEST_F(WinePraxis, APracticeProgramUnderWineHandsAPatientOverToTheRealProgram) {
                       saetze_auf_platte(datenordner() + QStringLiteral("cmddat1.fct")),
                       saetze_auf_platte(datenordner() + QStringLiteral("cmddat2.fct"))};
   };
-  while (rc == 0 && saetze() != QList<int>{2, 2, 2} && uhr.elapsed() < 30000)
+  while (rc == 0 && (saetze() != QList<int>{2, 2, 2} || !hochgefahren_seit(start)) &&
+         uhr.elapsed() < 30000)
     QThread::msleep(50);
-  QThread::msleep(300);
   beende(programm);
   ASSERT_EQ(rc, 0) << ausgabe.toStdString();
 
