@@ -1,6 +1,7 @@
 // The VDDS import of an arbitrary patient file handed over on the command line, against small
 // tables that are written afresh for every input: the file must be acknowledged whenever it
-// has a patient section, and the tables must stay readable with at most one set added.
+// has a patient section, and the tables must stay readable with at most one set added. A
+// section that names nobody is refused (ERRORLEVEL 1) and adds nothing.
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
@@ -136,15 +137,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Half a UTF-16 character: the file is not written rather than damaged.
   const bool halb = (size % 2 == 1) && size >= 2 &&
                     ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF));
+  const int32_t personen = datenbank().anzahl_datensaetze(QStringLiteral("PERSON"));
+  check(personen == 2 || personen == 3);
   if (patient && !halb) {
     ini.setSection(QStringLiteral("Patient"));
+    ini.setDefault(QString());
+    // A name holding a plain letter is a name by any reading.
+    bool benannt = false;
+    for (const char* schluessel : {"LASTNAME", "FIRSTNAME"}) {
+      ini.setKey(QString::fromLatin1(schluessel));
+      for (const QChar c : ini.Value()) benannt = benannt || (c.unicode() < 0x80 && c.isLetter());
+    }
     ini.setKey(QStringLiteral("READY"));
     check(ini.Value() == QLatin1String("1"));
     ini.setKey(QStringLiteral("ERRORLEVEL"));
-    check(ini.Value() == QLatin1String("0"));
-    check(!uebergabe.isEmpty() && uebergabe == pateintrag());
+    const QString errorlevel = ini.Value();
+    if (errorlevel == QLatin1String("1")) {
+      check(!benannt && personen == 2 && uebergabe.isEmpty());
+    } else {
+      check(errorlevel == QLatin1String("0"));
+      check(!uebergabe.isEmpty() && uebergabe == pateintrag());
+    }
   }
-  const int32_t personen = datenbank().anzahl_datensaetze(QStringLiteral("PERSON"));
-  check(personen == 2 || personen == 3);
   return 0;
 }
