@@ -701,13 +701,10 @@ class UnterbrocheneKonvertierungTest : public KonvertierungTest {
       return fehler();
     };
   }
-};
 
-// Killed at any write to the own tables, the conversion is finished at the next start: every
-// source set whole exactly once, the free set taken over, no blank or half set left, the
-// sources untouched and the marker gone only then.
-TEST_F(UnterbrocheneKonvertierungTest, KilledAtAnyWriteIsFinishedWholeAtTheNextStart) {
-  if (qEnvironmentVariableIsSet(kKindAbbruch)) {
+  // In the process starte_als_kind() started: the start-up, killed at the write it names.
+  void als_kind_abbrechen() {
+    if (!qEnvironmentVariableIsSet(kKindAbbruch)) return;
     platform::setWriteFault(bei_schreibzugriff(qEnvironmentVariableIntValue(kKindAbbruch), [] {
       ::raise(SIGKILL);
       return 0;
@@ -715,6 +712,13 @@ TEST_F(UnterbrocheneKonvertierungTest, KilledAtAnyWriteIsFinishedWholeAtTheNextS
     starte();
     ::_exit(0);
   }
+};
+
+// Killed at any write to the own tables, the conversion is finished at the next start: every
+// source set whole exactly once, the free set taken over, no blank or half set left, the
+// sources untouched and the marker gone only then.
+TEST_F(UnterbrocheneKonvertierungTest, KilledAtAnyWriteIsFinishedWholeAtTheNextStart) {
+  als_kind_abbrechen();
   daten_anlegen();
   const QByteArray quelle_vorher = quelle_bytes();
   starte();
@@ -743,14 +747,7 @@ TEST_F(UnterbrocheneKonvertierungTest, KilledAtAnyWriteIsFinishedWholeAtTheNextS
 // Killed while it noted the set it was about to write, before any record of it: the note,
 // cut short, is dropped at the next start, and the conversion ends whole.
 TEST_F(UnterbrocheneKonvertierungTest, NoteCutShortIsDropped) {
-  if (qEnvironmentVariableIsSet(kKindAbbruch)) {
-    platform::setWriteFault(bei_schreibzugriff(qEnvironmentVariableIntValue(kKindAbbruch), [] {
-      ::raise(SIGKILL);
-      return 0;
-    }));
-    starte();
-    ::_exit(0);
-  }
+  als_kind_abbrechen();
   daten_anlegen();
   starte();
   const QStringList dateien = QDir(daten()).entryList(QDir::Files | QDir::Hidden);

@@ -63,6 +63,15 @@ QString quittung(const QString& datei) {
                                                                                     ini.Value());
 }
 
+// A folder of this user's alone: a real folder, not a link, owned by this user, mode 0700.
+void erwarte_eigenen_ordner(const QString& ordner) {
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(ordner).constData(), &st), 0) << ordner.toStdString();
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_uid, ::getuid());
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
 class LaufendeKopie : public StartHarness {
  protected:
   void SetUp() override {
@@ -464,13 +473,9 @@ TEST_F(LaufendeKopie, AnotherUserAtTheNamesInTheSharedTempFolderGetsNothing) {
   EXPECT_TRUE(boxen.requests().empty());
 
   // The files lie in a folder that only this user can enter: the first name still free.
-  struct stat st {};
   const QString ordner = QFileInfo(platform::instanceLockPath()).absolutePath();
   EXPECT_EQ(ordner, QStringLiteral("%1/trelvano-%2-3").arg(geteilt.path()).arg(::getuid()));
-  ASSERT_EQ(::lstat(QFile::encodeName(ordner).constData(), &st), 0);
-  EXPECT_TRUE(S_ISDIR(st.st_mode));
-  EXPECT_EQ(st.st_uid, ::getuid());
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  erwarte_eigenen_ordner(ordner);
 }
 
 // Another user took every name in the shared temporary folder: the program keeps its files in
@@ -495,12 +500,7 @@ TEST_F(LaufendeKopie, EveryNameTakenByAnotherUserHandOversGoThroughTheHomeFolder
   EXPECT_EQ(lies("person.fct").size(), 3u);
   EXPECT_EQ(fremd.bericht(), "0 0");
   EXPECT_TRUE(boxen.requests().empty());
-
-  struct stat st {};
-  ASSERT_EQ(::lstat(QFile::encodeName(ordner).constData(), &st), 0);
-  EXPECT_TRUE(S_ISDIR(st.st_mode));
-  EXPECT_EQ(st.st_uid, ::getuid());
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  erwarte_eigenen_ordner(ordner);
 }
 
 // Every name taken and no folder in the home either: the program says why it takes no
