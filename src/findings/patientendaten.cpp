@@ -506,15 +506,10 @@ void schreibe_patientendaten_zurueck() {
   for (const Datumsfeld* d : {&kGeburt, &kUntersuchung})
     schritt_pd(kSchreibe, [&] {
       if (leere_boxen(*d)) {
-        // A blank date, shown as the fill shows one: the notes file gets the name the next
-        // fill looks for.
+        // A blank date, shown as the fill shows one (a write another copy's lock dropped
+        // shows the date still stored): the notes file gets the name the next fill looks for.
         db.schreibe_datum(kPerson, QString::fromLatin1(d->feld), QString());
-        const bool fuellend = wird_gefuellt;
-        wird_gefuellt = true;
-        platform::setComboText(f->*d->tag, QStringLiteral("01"));
-        platform::setComboText(f->*d->monat, QStringLiteral("01"));
-        platform::setComboText(f->*d->jahr, QStringLiteral("1901"));
-        wird_gefuellt = fuellend;
+        zeige_gespeichertes_datum(*d);
         return;
       }
       const QString datum = datumstext(*d);

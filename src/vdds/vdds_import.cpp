@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <functional>
 
 #include "datastore/DB_Interface.h"
 #include "findings/patientenliste.h"
@@ -170,7 +171,24 @@ QString geburtsdatum(const QString& wert) {
     return QString();
   }
   if (!QDate::isValid(jahr.toInt(), monat.toInt(), tag.toInt())) return QString();
-  return tag + monat + jahr;
+  return mach_datum(tag, monat, jahr);
+}
+
+// Makes current the first PERSON record for which passt() holds; true then. Not found: the
+// tables return to the records current at the call.
+bool suche_person(const std::function<bool()>& passt) {
+  DB_Interface& db = datenbank();
+  db.speichere_satzzeiger();
+  db.erster_satz(P);
+  const int32_t anzahl = db.anzahl_datensaetze(P);
+  bool gefunden = false;
+  for (int32_t i = 1; i <= anzahl && !gefunden; ++i) {
+    db.gehe_zu_satz(P, i);
+    gefunden = passt();
+  }
+  if (gefunden) db.speichere_satzzeiger();
+  db.setze_satzzeiger_zurueck();
+  return gefunden;
 }
 
 // Makes current the first PERSON record without a patient number that has these names and
@@ -180,20 +198,12 @@ bool suche_ohne_patnr(const QString& nachname, const QString& vorname, const QSt
   DB_Interface& db = datenbank();
   const QString n = gestutzt(nachname, QStringLiteral("NACHNAME"));
   const QString v = gestutzt(vorname, QStringLiteral("VORNAME"));
-  db.speichere_satzzeiger();
-  db.erster_satz(P);
-  const int32_t anzahl = db.anzahl_datensaetze(P);
-  bool gefunden = false;
-  for (int32_t i = 1; i <= anzahl && !gefunden; ++i) {
-    db.gehe_zu_satz(P, i);
-    gefunden = trimme_blanks(db.hole_datum(P, "Patnr")).isEmpty() &&
-               trimme_blanks(db.hole_datum(P, "Nachname")) == n &&
-               trimme_blanks(db.hole_datum(P, "Vorname")) == v &&
-               trimme_blanks(db.hole_datum(P, "gebdatum")) == gebdatum;
-  }
-  if (gefunden) db.speichere_satzzeiger();
-  db.setze_satzzeiger_zurueck();
-  return gefunden;
+  return suche_person([&] {
+    return trimme_blanks(db.hole_datum(P, "Patnr")).isEmpty() &&
+           trimme_blanks(db.hole_datum(P, "Nachname")) == n &&
+           trimme_blanks(db.hole_datum(P, "Vorname")) == v &&
+           trimme_blanks(db.hole_datum(P, "gebdatum")) == gebdatum;
+  });
 }
 
 // What a patient file hands over.
@@ -462,17 +472,7 @@ bool suche_patnr(const QString& patnr) {
   }
   // An empty number would pick the first patient stored without one.
   if (gesucht.isEmpty()) return false;
-  db.speichere_satzzeiger();
-  db.erster_satz(P);
-  const int32_t n = db.anzahl_datensaetze(P);
-  bool gefunden = false;
-  for (int32_t i = 1; i <= n && !gefunden; ++i) {
-    db.gehe_zu_satz(P, i);
-    gefunden = trimme_blanks(db.hole_datum(P, "Patnr")) == gesucht;
-  }
-  if (gefunden) db.speichere_satzzeiger();
-  db.setze_satzzeiger_zurueck();
-  return gefunden;
+  return suche_person([&] { return trimme_blanks(db.hole_datum(P, "Patnr")) == gesucht; });
 }
 
 QString mach_datum(const QString& tag, const QString& monat, const QString& jahr) {
