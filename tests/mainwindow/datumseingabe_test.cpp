@@ -13,10 +13,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <functional>
+#include <optional>
 
 #include "datastore/DB_Interface.h"
 #include "findings/patientendaten.h"
 #include "fixtures/gui_harness.h"
+#include "fixtures/sperrhalter.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "mainwindow/frmneuerPatient.h"
 
@@ -297,6 +299,25 @@ TEST_F(DatumseingabeTest, TheNewPatientDialogTakesDatesTheSameWay) {
       beende();
     }
   }
+}
+
+// While another copy holds the lock nothing is stored: emptied boxes then show the date the
+// table still holds, not a blank date that was never written.
+TEST_F(DatumseingabeTest, EmptiedBoxesUnderAnotherCopysLockShowTheDateStillStored) {
+  starte(herr("1", "Muster"));
+  std::optional<Sperrhalter> andere_kopie;
+  andere_kopie.emplace(datenordner() + "sem.fct");
+  ASSERT_TRUE(andere_kopie->haelt());
+  setze_sperrtest();
+  const QByteArray vorher = bytes("person.fct");
+  const Boxen b = boxenVon(false);
+  tippeDatum(b, "", "", "", false);
+  fokus(f->txt_ort);
+  fokus(neutral());
+  EXPECT_EQ(bytes("person.fct"), vorher);
+  EXPECT_EQ(gezeigt(b), "05.03.1960");
+  beende();
+  andere_kopie.reset();  // only now: this copy must not take the lock while it ends
 }
 
 }  // namespace
