@@ -75,7 +75,8 @@ if [ -e "$alt_zeiger" ]; then
         "no local data were copied." >&2
       exit 0
     elif [ "$(basename -- "$ordner")" = Morvask_Patientendaten ] &&
-         [ "$(basename -- "$(dirname -- "$ordner")")" = "$(basename -- "$(realpath -m -- "$alt_build")")" ]; then
+         [ "$(basename -- "$(dirname -- "$ordner")")" = \
+           "$(basename -- "$(realpath -m -- "$alt_build")")" ]; then
       # The old build's own data folder at the place the clone had before it was moved.
       echo "The old pointer file $alt_zeiger names $ordner, which holds no patient tables:" \
         "the data folder of this clone before it was moved. It is not carried over." >&2
@@ -92,7 +93,8 @@ if [ -f "$alt_daten/person.fct" ]; then
   neu=$ziel/Morvask_Patientendaten
   # Copied beside the target and renamed into place only when whole: a copy cut short (a full
   # disk, an interrupted run) leaves no data folder, so the next run copies again instead of
-  # taking the half copy for done. A half copy of an earlier run is thrown away first.
+  # taking the half copy for done. A half copy of an earlier run is thrown away first (under
+  # the lock, so never one that another run is still making).
   halb=$ziel/.Morvask_Patientendaten.teilkopie
   rm -rf -- "$halb"
   if ! { cp -a -- "$alt_daten" "$halb" && sync -f -- "$halb" && mv -T -- "$halb" "$neu"; }; then
