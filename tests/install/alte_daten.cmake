@@ -1,6 +1,8 @@
 # The one-time move of ./run.sh from a clone whose old build/ ran the program in place: a
 # pointer there to a shared data folder is carried over to the installed program folder and
 # no local data are copied over it; without such a pointer the old local data are copied once.
+# A pointer to a folder without tables, or one that cannot be read, is not carried; two runs
+# at once end with one whole copy.
 #   cmake -DQUELLE=<source dir> -DBUILD=<build dir> -DARBEIT=<scratch dir> -P alte_daten.cmake
 
 # run.sh makes the move after installing and before starting the program.
