@@ -129,13 +129,49 @@ QString zeigerordner(const QString& wert) {
   return wert.endsWith(QLatin1Char('/')) ? pathcomplete(ordner) : ordner;
 }
 
-bool hole_dbpfad_datei(QString& pfad) {
+namespace {
+// Whether anything is at the pointer file's place: a folder or a file that cannot be read
+// there is a pointer that names nothing, not a first start.
+bool zeiger_da(const QString& zeiger) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(zeiger).constData(), &st) == 0 || errno != ENOENT;
+}
+
+// A value with a byte that Windows-1252 does not define, or a control character (a file
+// written as UTF-16, say), names no folder anyone chose.
+bool lesbarer_wert(const QString& wert) {
+  for (QChar c : wert) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool hole_dbpfad_datei(QString& pfad, QString* unbrauchbar) {
   bool ergebnis = false;
   schritt(label("Function hole_dbpfad_datei"), [&] {
     const QString zeiger = programmordner() + kZeiger;
-    if (!dateivorhanden(zeiger)) return;
-    if (!lies_zeigerwert(lies_datei(zeiger), pfad)) throw platform::RuntimeError::about(62, zeiger);
-    pfad = zeigerordner(pfad);
+    if (!zeiger_da(zeiger)) return;
+    QString grund;
+    QString wert;
+    try {
+      if (!lies_zeigerwert(lies_datei(zeiger), wert) || wert.isEmpty())
+        grund = QStringLiteral("ist leer und nennt keinen Datenordner.");
+      else if (!lesbarer_wert(wert))
+        grund = QStringLiteral("ist nicht in Windows-1252 geschrieben (sie enthält Zeichen, die "
+                               "es dort nicht gibt) und nennt deshalb keinen Datenordner.");
+    } catch (const platform::RuntimeError& e) {
+      if (!unbrauchbar) throw;
+      grund = QStringLiteral("kann nicht gelesen werden (") + platform::errorText(e.number()) +
+              QStringLiteral("), deshalb ist der Datenordner nicht bekannt.");
+    }
+    if (!grund.isEmpty()) {
+      if (!unbrauchbar) throw platform::RuntimeError::about(62, zeiger);
+      *unbrauchbar = grund;
+      return;
+    }
+    pfad = zeigerordner(wert);
     pathcomplete(pfad);
     ergebnis = dateivorhanden(datei_im_ordner(pfad, QStringLiteral("person.fct")));
   });
@@ -145,7 +181,7 @@ bool hole_dbpfad_datei(QString& pfad) {
 void schreibe_dbpfad_datei() {
   schritt(label("Sub schreibe_dbpfad_datei"), [] {
     const QString zeiger = programmordner() + kZeiger;
-    if (dateivorhanden(zeiger)) return;
+    if (zeiger_da(zeiger)) return;
     // A folder the quoted line cannot carry would be read back as another folder.
     for (QChar c : dbpfad)
       if (c == QLatin1Char('"') || platform::cp1252Byte(c.unicode()) < 0)
@@ -164,11 +200,11 @@ QString basisordner(QString ordner) {
 }
 }  // namespace
 
-QString hole_eigene_dateien(QString* zeigerordner_ohne_tabellen) {
+QString hole_eigene_dateien(QString* zeigerordner_ohne_tabellen, QString* zeiger_unbrauchbar) {
   QString ergebnis;
   schritt(label("Function hole_eigene_dateien"), [&] {
     QString x;
-    if (!hole_dbpfad_datei(x)) {
+    if (!hole_dbpfad_datei(x, zeiger_unbrauchbar)) {
       // A value was read, but its folder holds no tables (a share not mounted, say).
       if (!x.isEmpty() && zeigerordner_ohne_tabellen) *zeigerordner_ohne_tabellen = x;
       x = programmordner();
@@ -288,6 +324,7 @@ bool initialisiere_work_together() {
   const QString nl = QStringLiteral("\r\n");
   QString base;
   QString zeigerordner_ohne_tabellen;
+  QString zeiger_unbrauchbar;
 
   schritt(l, [] { meldetext(QStringLiteral("init_work_together")); });
   schritt(l, [] {
@@ -295,7 +332,7 @@ bool initialisiere_work_together() {
   });
   schritt(l, [] { meldetext(QStringLiteral("Erstelle_Datenverzeichnis")); });
   schritt(l, [&] {
-    QString eigene = hole_eigene_dateien(&zeigerordner_ohne_tabellen);
+    QString eigene = hole_eigene_dateien(&zeigerordner_ohne_tabellen, &zeiger_unbrauchbar);
     base = pathcomplete(eigene).trimmed();
     meldetext(QStringLiteral("Verzeichnis Eigene Dateien ") + base);
   });
@@ -320,6 +357,15 @@ bool initialisiere_work_together() {
       programm_abbrechen();
       return false;
     }
+  }
+  // The pointer file is there but names no folder (emptied, say, by a copy cut short): the
+  // shared folder it should name is unknown, so nothing is created before the user agrees.
+  if (!zeiger_unbrauchbar.isEmpty() &&
+      !mit_ordner_weiter(l, QStringLiteral("Die Datei") + nl + programmordner() + kZeiger + nl +
+                                zeiger_unbrauchbar,
+                         base + datenordner)) {
+    programm_abbrechen();
+    return false;
   }
   schritt(l, [&] {
     if (dateivorhanden(base + datenordner)) return;

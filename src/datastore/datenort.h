@@ -9,16 +9,19 @@
 
 // The whole start-up step: data folder, pointer file, table files from their templates, this
 // program's entry for its siblings, and the conversion of older data when "firsttime.ini"
-// asks for it. Leaves dbpfad set. Before it falls back from a pointer whose folder holds no
-// "person.fct", or adopts a data folder the drive search found, it asks the user; when the
-// user chooses to end, it creates nothing, ends the program (programm_abbrechen) and returns
-// false (reached only when the end of the program is hooked, as in tests).
+// asks for it. Leaves dbpfad set. Before it falls back from a pointer file that names no
+// folder or one that holds no "person.fct", or adopts a data folder the drive search found,
+// it asks the user; when the user chooses to end, it creates nothing, ends the program
+// (programm_abbrechen) and returns false (reached only when the end of the program is hooked,
+// as in tests).
 bool initialisiere_work_together();
 
 // Reads the pointer file's one value into pfad (a relative one taken from the program folder,
-// see zeigerordner) and completes it; true when pfad holds "person.fct". A missing or
-// unreadable pointer file leaves pfad unchanged.
-bool hole_dbpfad_datei(QString& pfad);
+// see zeigerordner) and completes it; true when pfad holds "person.fct". A missing pointer
+// file leaves pfad unchanged. So does one that names no folder (it cannot be read, holds no
+// value, or a byte Windows-1252 does not define): then the reason, a German sentence after
+// the file's name, goes to unbrauchbar when given, else it is reported as an error.
+bool hole_dbpfad_datei(QString& pfad, QString* unbrauchbar = nullptr);
 // The pointer file's first value: leading blanks skipped; a quoted value runs to the next
 // quote (commas inside belong to it), an unquoted one up to a comma or the line end, without
 // trailing blanks. False, and wert unchanged, when the file holds nothing but blanks. Throws
@@ -31,8 +34,10 @@ QString zeigerordner(const QString& wert);
 void schreibe_dbpfad_datei();
 // The base folder: the parent of the pointer's folder, else of the program folder. When the
 // pointer file names a folder that holds no "person.fct", that folder goes to
-// zeigerordner_ohne_tabellen (when given).
-QString hole_eigene_dateien(QString* zeigerordner_ohne_tabellen = nullptr);
+// zeigerordner_ohne_tabellen (when given); when it names no folder, the reason goes to
+// zeiger_unbrauchbar (see hole_dbpfad_datei).
+QString hole_eigene_dateien(QString* zeigerordner_ohne_tabellen = nullptr,
+                            QString* zeiger_unbrauchbar = nullptr);
 // The data folder (with "/") that a start uses when the pointer file names ordner and ordner
 // holds "person.fct": "Morvask_Patientendaten" in ordner's parent, so ordner itself only when
 // it bears that name.

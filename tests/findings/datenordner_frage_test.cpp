@@ -1,8 +1,12 @@
 // The real start-up when the data folder it would normally use is not the practice's: the
-// pointer file names a folder without tables, or the data folder cannot be created and the
-// drive search finds another installation's. The user is asked; "Nein" ends the program with
-// nothing created.
+// pointer file names a folder without tables or names none it can be read as, or the data
+// folder cannot be created and the drive search finds another installation's. The user is
+// asked; "Nein" ends the program with nothing created.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -106,6 +110,97 @@ TEST_F(DatenordnerFrage, ZeigerAufFehlendenOrdner) {
     zerstoere_hauptform();
     warte();
     loesche_semaphore();
+  }
+}
+
+// While it lives, this thread reads files as their mode says, also as root: the rights to
+// bypass file modes are put aside from the effective set and restored after.
+class OhneLeserecht {
+ public:
+  OhneLeserecht() {
+    if (syscall(SYS_capget, &kopf_, vorher_) != 0) return;
+    __user_cap_data_struct ohne[2] = {vorher_[0], vorher_[1]};
+    ohne[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    gesetzt_ = syscall(SYS_capset, &kopf_, ohne) == 0;
+  }
+  ~OhneLeserecht() {
+    if (gesetzt_) syscall(SYS_capset, &kopf_, vorher_);
+  }
+  bool gesetzt() const { return gesetzt_; }
+
+ private:
+  __user_cap_header_struct kopf_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct vorher_[2]{};
+  bool gesetzt_ = false;
+};
+
+// A pointer file that names no folder is never taken for a first start: the question names the
+// pointer file and the folder beside the program; "Nein" creates nothing, "Ja" works there and
+// keeps the pointer file as it is.
+TEST_F(DatenordnerFrage, ZeigerdateiOhneLesbarenOrdner) {
+  struct Fall {
+    const char* name;
+    QByteArray inhalt;  // bytes of the pointer file
+    mode_t modus;       // its mode
+    const char* grund;  // what the question says about it
+  };
+  const Fall faelle[] = {
+      {"leer", "", 0644, "ist leer"},
+      {"nur Zeilenende", "  \r\n", 0644, "ist leer"},
+      {"leere Anfuehrungszeichen", "\"\"\r\n", 0644, "ist leer"},
+      {"Byte ohne Zeichen in Windows-1252", "\"/praxis/M\x81ller/\"\r\n", 0644,
+       "Windows-1252"},
+      {"UTF-16", QByteArray("\"\0/\0p\0\"\0\r\0\n\0", 12), 0644, "Windows-1252"},
+      {"nicht lesbar", "\"/praxis/Morvask_Patientendaten/\"\r\n", 0, "kann nicht gelesen werden"},
+      {"Ordner statt Datei", {}, 0755, "kann nicht gelesen werden"},
+  };
+  for (const Fall& f : faelle) {
+    for (MsgResult antwort : {MsgResult::No, MsgResult::Yes}) {
+      SCOPED_TRACE(std::string(f.name) + (antwort == MsgResult::No ? ": Nein" : ": Ja"));
+      ASSERT_TRUE(QDir(datenordner()).removeRecursively());
+      QFile::remove(zeiger());
+      QDir().rmdir(zeiger());
+      if (f.inhalt.isNull())
+        ASSERT_TRUE(QDir().mkdir(zeiger()));
+      else
+        schreibe(zeiger(), f.inhalt);
+      ASSERT_EQ(::chmod(QFile::encodeName(zeiger()).constData(), f.modus), 0);
+      const std::string vorher = bestand();
+      const size_t ab = boxen.requests().size();
+      boxen.answer(antwort);
+      abgebrochen = 0;
+
+      bool laeuft = false;
+      {
+        OhneLeserecht nur_nach_modus;
+        ASSERT_TRUE(nur_nach_modus.gesetzt() || ::geteuid() != 0);
+        laeuft = Main(0);
+      }
+
+      pruefe_frage(ab, zeiger(), datenordner());
+      ASSERT_GT(boxen.requests().size(), ab);
+      EXPECT_TRUE(boxen.requests()[ab].text.contains(f.grund))
+          << boxen.requests()[ab].text.toStdString();
+      if (!f.inhalt.isNull()) {
+        ASSERT_EQ(::chmod(QFile::encodeName(zeiger()).constData(), 0644), 0);
+        EXPECT_EQ(inhalt(zeiger()), f.inhalt) << "the pointer file is kept";
+      }
+      if (antwort == MsgResult::No) {
+        EXPECT_FALSE(laeuft);
+        EXPECT_EQ(abgebrochen, 1);
+        EXPECT_EQ(bestand(), vorher) << "nothing created";
+      } else {
+        EXPECT_TRUE(laeuft);
+        EXPECT_EQ(abgebrochen, 0);
+        EXPECT_EQ(dbpfad, datenordner());
+        for (const char* datei : {"person.fct", "cmddat1.fct", "cmddat2.fct", "sem.fct"})
+          EXPECT_TRUE(QFile::exists(datenordner() + datei)) << datei;
+        EXPECT_TRUE(fhauptform->isVisible());
+      }
+      zerstoere_hauptform();
+      warte();
+      loesche_semaphore();
+    }
   }
 }
 

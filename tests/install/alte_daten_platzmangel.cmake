@@ -94,5 +94,56 @@ foreach(mal 1 2)
 endforeach()
 alte_daten_unveraendert("after the move")
 
+# The old pointer names a shared data folder, and the installed folder has room for the program
+# folder but not one block more: the pointer is carried whole or not at all. A failure is told
+# and leaves nothing; the next run with room carries it, also over an empty pointer that an
+# earlier version of the move left.
+execute_process(COMMAND umount ${ziel})
+file(REMOVE_RECURSE ${klon}/build ${ziel})
+set(geteilt ${ARBEIT}/server/Morvask_Patientendaten)
+file(MAKE_DIRECTORY ${geteilt} ${klon}/build/program ${ziel})
+file(WRITE ${geteilt}/person.fct "gemeinsame Daten")
+file(WRITE ${klon}/build/program/dbpfad.ini "\"${geteilt}/\"\r\n")
+file(SHA256 ${klon}/build/program/dbpfad.ini zeiger_alt)
+execute_process(COMMAND mount -t tmpfs -o size=128k tmpfs ${ziel} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "second mount failed")
+endif()
+file(MAKE_DIRECTORY ${ziel}/program)
+execute_process(COMMAND dd if=/dev/zero of=${ziel}/program/trelvano bs=4096
+                OUTPUT_QUIET ERROR_QUIET)  # fills every block
+
+umzug(rc meldung)
+if(rc EQUAL 0 OR NOT meldung MATCHES "program/dbpfad\\.ini" OR
+   NOT meldung MATCHES "next \\./run\\.sh")
+  scheitern("the pointer that did not fit was not told: rc ${rc}, ${meldung}")
+endif()
+file(GLOB rest LIST_DIRECTORIES true RELATIVE ${ziel} ${ziel}/* ${ziel}/.* ${ziel}/program/.*
+     ${ziel}/program/*)
+list(SORT rest)
+if(NOT rest STREQUAL "program;program/trelvano")
+  scheitern("a pointer that did not fit left ${rest}")
+endif()
+
+file(TOUCH ${ziel}/program/dbpfad.ini)  # what a copy cut short used to leave
+execute_process(COMMAND mount -o remount,size=4m ${ziel} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  scheitern("remount failed")
+endif()
+foreach(mal 1 2)
+  umzug(rc meldung)
+  set(zeiger_neu "missing")
+  if(EXISTS ${ziel}/program/dbpfad.ini)
+    file(SHA256 ${ziel}/program/dbpfad.ini zeiger_neu)
+  endif()
+  if(NOT rc EQUAL 0 OR NOT zeiger_neu STREQUAL zeiger_alt)
+    scheitern("run ${mal} with room: rc ${rc}, the pointer was not carried whole: ${meldung}")
+  endif()
+  inhalt(rest)
+  if(NOT rest STREQUAL "program")
+    scheitern("run ${mal} with room: the installed folder holds ${rest}")
+  endif()
+endforeach()
+
 execute_process(COMMAND umount ${ziel})
 file(REMOVE_RECURSE ${ARBEIT})
