@@ -241,9 +241,11 @@ class QtMessageBoxService : public MessageBoxService {
                  {"Ignorieren", MsgResult::Ignore}};
         break;
       case MsgButtons::YesNoCancel:
-        order = {{"Ja", MsgResult::Yes}, {"Nein", MsgResult::No}, {"Abbrechen", MsgResult::Cancel}};
+        order = {{"&Ja", MsgResult::Yes},
+                 {"&Nein", MsgResult::No},
+                 {"Abbrechen", MsgResult::Cancel}};
         break;
-      case MsgButtons::YesNo: order = {{"Ja", MsgResult::Yes}, {"Nein", MsgResult::No}}; break;
+      case MsgButtons::YesNo: order = {{"&Ja", MsgResult::Yes}, {"&Nein", MsgResult::No}}; break;
       case MsgButtons::RetryCancel:
         order = {{"Wiederholen", MsgResult::Retry}, {"Abbrechen", MsgResult::Cancel}};
         break;

@@ -10,7 +10,9 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -23,8 +25,11 @@ using platform::MsgResult;
 struct Gesehen {
   QRect rahmen, bildschirm, rahmen_mit_details;
   std::vector<QRect> knoepfe;  // in screen coordinates
+  QStringList beschriftungen;  // of the answer buttons
   QString text, details;
   bool text_ganz_zu_sehen = false;  // the label has the room its text needs, inside the box
+  MsgResult antwort = MsgResult::OK;
+  bool blieb_offen = false;  // closed by the test after it had waited in vain
 };
 
 // Whether the box's label shows all of its text: nothing wider than its column, its height
@@ -40,9 +45,10 @@ bool ganz_zu_sehen(const QMessageBox& box) {
          box.rect().contains(label->geometry());
 }
 
-// Shows the box through the Qt implementation; once it is open, records it, opens the details
-// and clicks its last answer button.
-Gesehen zeige(const QString& text, MsgButtons buttons) {
+// Shows the box through the Qt implementation and records it once it is open; then bedient
+// answers it (by default: the details opened, then a click on the last answer button).
+Gesehen zeige(const QString& text, MsgButtons buttons,
+              std::function<void(QMessageBox*, Gesehen&)> bedient = {}) {
   platform::setMessageBoxService(nullptr);
   Gesehen g;
   QTimer suche;
@@ -54,9 +60,15 @@ Gesehen zeige(const QString& text, MsgButtons buttons) {
     g.bildschirm = box->screen()->availableGeometry();
     for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
       if (b->isVisible()) g.knoepfe.push_back(QRect(b->mapToGlobal(QPoint(0, 0)), b->size()));
+    for (QAbstractButton* b : box->buttons())
+      if (box->buttonRole(b) != QMessageBox::ActionRole) g.beschriftungen << b->text();
     g.text = box->text();
     g.details = box->detailedText();
     g.text_ganz_zu_sehen = ganz_zu_sehen(*box);
+    if (bedient) {
+      bedient(box, g);
+      return;
+    }
     QAbstractButton* antwort = nullptr;  // the last one that answers (not the details)
     for (QAbstractButton* b : box->buttons()) {
       if (box->buttonRole(b) != QMessageBox::ActionRole) {
@@ -69,7 +81,7 @@ Gesehen zeige(const QString& text, MsgButtons buttons) {
     antwort->click();
   });
   suche.start(5);
-  platform::msgBox(text, buttons, MsgIcon::Exclamation, QStringLiteral("Trelvano"), 2);
+  g.antwort = platform::msgBox(text, buttons, MsgIcon::Exclamation, QStringLiteral("Trelvano"), 2);
   return g;
 }
 
@@ -245,6 +257,46 @@ TEST(MessageBoxTest, KurzeBoxUnveraendert) {
   EXPECT_EQ(g.knoepfe.size(), 1u);
   EXPECT_TRUE(g.bildschirm.contains(g.rahmen));
   EXPECT_TRUE(g.text_ganz_zu_sehen);
+}
+
+// The answers have their access keys: J and N alone or with Alt; Return and Escape still
+// give the default and the cancelling answer.
+TEST(MessageBoxTest, JaUndNeinMitIhrenZugriffstasten) {
+  const struct {
+    MsgButtons knoepfe;
+    Qt::Key taste;
+    Qt::KeyboardModifiers mit;
+    MsgResult antwort;
+  } faelle[] = {
+      {MsgButtons::YesNo, Qt::Key_J, Qt::NoModifier, MsgResult::Yes},
+      {MsgButtons::YesNo, Qt::Key_N, Qt::NoModifier, MsgResult::No},
+      {MsgButtons::YesNo, Qt::Key_J, Qt::AltModifier, MsgResult::Yes},
+      {MsgButtons::YesNo, Qt::Key_N, Qt::AltModifier, MsgResult::No},
+      {MsgButtons::YesNoCancel, Qt::Key_J, Qt::NoModifier, MsgResult::Yes},
+      {MsgButtons::YesNoCancel, Qt::Key_N, Qt::AltModifier, MsgResult::No},
+      {MsgButtons::YesNo, Qt::Key_Escape, Qt::NoModifier, MsgResult::No},
+      {MsgButtons::YesNo, Qt::Key_Return, Qt::NoModifier, MsgResult::No},  // the default
+      {MsgButtons::OKCancel, Qt::Key_Return, Qt::NoModifier, MsgResult::Cancel},
+      {MsgButtons::OK, Qt::Key_Escape, Qt::NoModifier, MsgResult::OK},
+  };
+  for (const auto& f : faelle) {
+    SCOPED_TRACE(QKeySequence(f.taste | f.mit).toString().toStdString() + " on " +
+                 std::to_string(int(f.knoepfe)));
+    const Gesehen g = zeige(QStringLiteral("Mit dem Datenordner weiterarbeiten?"), f.knoepfe,
+                            [&](QMessageBox* box, Gesehen& offen) {
+                              QApplication::setActiveWindow(box);
+                              QTest::keyClick(box, f.taste, f.mit);
+                              QTimer::singleShot(3000, box, [box, &offen] {
+                                offen.blieb_offen = true;
+                                box->done(0);
+                              });
+                            });
+    EXPECT_FALSE(g.blieb_offen);
+    EXPECT_EQ(g.antwort, f.antwort);
+    if (f.knoepfe != MsgButtons::OK && f.knoepfe != MsgButtons::OKCancel) {
+      EXPECT_EQ(g.beschriftungen.mid(0, 2), QStringList({"&Ja", "&Nein"}));
+    }
+  }
 }
 
 }  // namespace
