@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTextEdit>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -16,26 +19,119 @@
 namespace platform {
 namespace {
 
-// Room a box needs besides its text: title bar, margins, the row of buttons and the details
-// when they are opened.
-constexpr int kRandHoehe = 260;
+// Room kept for what the window system draws around a box: its frame and title bar.
+constexpr int kRahmenBreite = 16;
+constexpr int kRahmenHoehe = 48;
 
-// The height text takes when wrapped to breite, breaking long words anywhere as the box does.
-int texthoehe(const QFontMetrics& fm, int breite, const QString& text) {
-  return fm.boundingRect(QRect(0, 0, breite, 1 << 30),
-                         Qt::TextWordWrap | Qt::TextWrapAnywhere | Qt::TextExpandTabs, text)
-      .height();
+// Measures a box before it is shown, at the size QMessageBox will give it on this screen: a
+// text wider than half the screen (500 pixels at most) is wrapped at that width, a piece it
+// cannot break widens the box up to a hard limit, and the box is as tall as its layout asks
+// for that width.
+class Vermessung {
+ public:
+  Vermessung(QMessageBox& box, const QRect& frei)
+      : box_(box),
+        label_(box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))),
+        weich_(std::min(frei.width() / 2, 500)),
+        hart_(frei.width() <= 1024 ? frei.width() : std::min(frei.width() - 480, 1000)),
+        hoehe_max_(frei.height() - kRahmenHoehe) {
+    if (!gueltig()) return;
+    box_.ensurePolished();
+    const int breit = std::min(hart_, frei.width() - kRahmenBreite);
+    setzeText(QStringLiteral("x"), true);
+    spalte_max_ = spalte(breit);
+  }
+
+  bool gueltig() const { return label_ && box_.layout(); }
+  QFontMetrics fm() const { return QFontMetrics(label_->font()); }
+  // The widest the text column can be without the box leaving the screen.
+  int spalteMax() const { return spalte_max_; }
+
+  // The box's width for text, as QMessageBox works it out when it is shown.
+  int breite(const QString& text) {
+    setzeText(text, false);
+    int b = mindestbreite();
+    if (b > weich_) {
+      setzeText(text, true);
+      b = std::min(std::max(weich_, mindestbreite()), hart_);
+    }
+    const QFontMetrics titel(QApplication::font("QMdiSubWindowTitleBar"));
+    return std::max(b, std::min(titel.horizontalAdvance(box_.windowTitle()) + 50, hart_));
+  }
+
+  // The width the text column has in a box of this width.
+  int spalte(int boxbreite) {
+    box_.resize(boxbreite, 4000);
+    box_.layout()->invalidate();
+    box_.layout()->activate();
+    return label_->contentsRect().width();
+  }
+
+  // How far the box with text reaches past the screen, in pixels, with the details open when
+  // it has them.
+  int ueberstand(const QString& text, QWidget* details) {
+    const int b = breite(text);
+    setzeText(text, true);
+    if (details) details->show();
+    box_.layout()->invalidate();
+    const int h = box_.layout()->totalHeightForWidth(b);
+    if (details) details->hide();
+    return h - hoehe_max_;
+  }
+
+ private:
+  void setzeText(const QString& text, bool umbrechen) {
+    label_->setText(text);
+    label_->setWordWrap(umbrechen);
+    box_.layout()->invalidate();
+  }
+  int mindestbreite() {
+    box_.layout()->activate();
+    return box_.layout()->totalMinimumSize().width();
+  }
+
+  QMessageBox& box_;
+  QLabel* label_;
+  int weich_, hart_, hoehe_max_;
+  int spalte_max_ = 0;
+};
+
+// Rows text takes when wrapped to breite.
+int reihen(const QFontMetrics& fm, int breite, const QString& text) {
+  const int h = fm.boundingRect(QRect(0, 0, breite, 1 << 28), Qt::TextWordWrap | Qt::TextExpandTabs,
+                                text)
+                    .height();
+  return std::max(1, qRound(double(h) / fm.lineSpacing()));
 }
 
-// The text as a box on this screen can show it with its buttons in reach, or a null string
-// when it fits as it is. A word wider than a line (a long path, say) is shortened in the
-// middle; when the lines are still too many, lines in the middle give way to "…".
-QString passend(const QString& text, const QFont& schrift, const QRect& bildschirm) {
-  const QFontMetrics fm(schrift);
-  // The narrowest the box wraps its text to, so the estimate errs on the tall side.
-  const int breite = std::max(200, std::min(bildschirm.width() / 2, 500));
-  const int hoehe = std::max(3 * fm.lineSpacing(), bildschirm.height() - kRandHoehe);
-  if (texthoehe(fm, breite, text) <= hoehe) return QString();
+// The beginning and the end of text with "…" between them, as much of both as takes at most
+// `hoechstens` rows at breite.
+QString mitte_gekuerzt(const QFontMetrics& fm, int breite, const QString& text, int hoechstens) {
+  auto versuch = [&](qsizetype n) {
+    qsizetype vorn = n - n / 2, hinten = n / 2;
+    // Never half a character.
+    if (vorn > 0 && text.at(vorn - 1).isHighSurrogate()) --vorn;
+    if (hinten > 0 && text.at(text.size() - hinten).isLowSurrogate()) --hinten;
+    return text.left(vorn) + QStringLiteral("…") + text.right(hinten);
+  };
+  qsizetype gut = 0, schlecht = text.size();
+  while (schlecht - gut > 1) {
+    const qsizetype n = (gut + schlecht) / 2;
+    (reihen(fm, breite, versuch(n)) <= hoechstens ? gut : schlecht) = n;
+  }
+  return versuch(gut);
+}
+
+// The text as the box can show it on this screen with its buttons in reach, or a null string
+// when it fits as it is. A piece of a line too wide for the widest box (a long name, a path
+// without a break) is shortened in its middle; when the box is still too tall, the longest
+// lines are shortened in their middle, the short ones stay whole; only when even one row per
+// line is too much do lines in the middle give way to "…".
+QString passend(const QString& text, QMessageBox& box, const QRect& frei) {
+  Vermessung v(box, frei);
+  if (!v.gueltig()) return QString();
+  const QFontMetrics fm = v.fm();
+  const int spalte_max = v.spalteMax();
 
   static const QRegularExpression wort(QStringLiteral("\\S+"));
   QString kurz;
@@ -43,24 +139,64 @@ QString passend(const QString& text, const QFont& schrift, const QRect& bildschi
   for (auto it = wort.globalMatch(text); it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
     kurz += text.mid(bis, m.capturedStart() - bis);
-    kurz += fm.horizontalAdvance(m.captured()) > breite
-                ? fm.elidedText(m.captured(), Qt::ElideMiddle, breite)
-                : m.captured();
+    const QString w = m.captured();
+    const bool zu_breit = fm.boundingRect(QRect(0, 0, spalte_max, 1 << 28), Qt::TextWordWrap, w)
+                              .width() > spalte_max;
+    kurz += zu_breit ? fm.elidedText(w, Qt::ElideMiddle, spalte_max) : w;
     bis = m.capturedEnd();
   }
   kurz += text.mid(bis);
-  if (texthoehe(fm, breite, kurz) <= hoehe) return kurz;
+  if (kurz == text && v.ueberstand(text, nullptr) <= 0) return QString();
+
+  // From here on the whole text is in the details, which open below.
+  box.setDetailedText(text);
+  QWidget* details = nullptr;
+  if (auto* feld = box.findChild<QTextEdit*>()) details = feld->parentWidget();
+  const int ueber = v.ueberstand(kurz, details);
+  if (ueber <= 0) return kurz;
 
   const QStringList zeilen = kurz.split(QLatin1Char('\n'));
-  for (qsizetype behalten = std::min<qsizetype>(zeilen.size() - 1, hoehe / fm.lineSpacing());
-       behalten >= 0; --behalten) {
-    const qsizetype oben = (behalten + 1) / 2, unten = behalten - oben;
-    const QString versuch = (zeilen.mid(0, oben) + QStringList{QStringLiteral("…")} +
-                             zeilen.mid(zeilen.size() - unten))
-                                .join(QLatin1Char('\n'));
-    if (texthoehe(fm, breite, versuch) <= hoehe || behalten == 0) return versuch;
+  const int spalte = v.spalte(v.breite(kurz));
+  std::vector<int> je_zeile;  // rows each line takes
+  int summe = 0;
+  for (const QString& z : zeilen) summe += je_zeile.emplace_back(reihen(fm, spalte, z));
+  const int laengste = *std::max_element(je_zeile.begin(), je_zeile.end());
+  for (int budget = summe - (ueber + fm.lineSpacing() - 1) / fm.lineSpacing(); budget > 0;
+       --budget) {
+    QStringList versuch;
+    if (zeilen.size() <= budget) {
+      // The most rows every line may keep within the budget.
+      auto bei = [&](int kappe) {
+        int n = 0;
+        for (int r : je_zeile) n += std::min(r, kappe);
+        return n;
+      };
+      int kappe = 1;
+      while (kappe < laengste && bei(kappe + 1) <= budget) ++kappe;
+      // Rows left over go to the long lines one each, the first and the last line first, so
+      // that it is lines in the middle that are shortened.
+      std::vector<int> darf(je_zeile.size(), kappe);
+      int uebrig = budget - bei(kappe);
+      for (size_t k = 0; k < je_zeile.size() && uebrig > 0; ++k) {
+        const size_t i = k % 2 == 0 ? k / 2 : je_zeile.size() - 1 - k / 2;
+        if (je_zeile[i] > kappe) ++darf[i], --uebrig;
+      }
+      for (qsizetype i = 0; i < zeilen.size(); ++i)
+        versuch << (je_zeile[i] > darf[i] ? mitte_gekuerzt(fm, spalte, zeilen[i], darf[i])
+                                          : zeilen[i]);
+    } else {
+      // Even one row a line is too many: lines in the middle give way to "…".
+      const qsizetype behalten = budget - 1, oben = (behalten + 1) / 2, unten = behalten - oben;
+      QStringList bleibt = zeilen.mid(0, oben);
+      bleibt << QStringLiteral("…");
+      bleibt += zeilen.mid(zeilen.size() - unten);
+      for (const QString& z : bleibt)
+        versuch << (reihen(fm, spalte, z) > 1 ? mitte_gekuerzt(fm, spalte, z, 1) : z);
+    }
+    const QString ergebnis = versuch.join(QLatin1Char('\n'));
+    if (v.ueberstand(ergebnis, details) <= 0) return ergebnis;
   }
-  return kurz;
+  return QStringLiteral("…");
 }
 
 // Keeps a box within the screen when it comes up and when it grows (its details opened).
@@ -89,21 +225,6 @@ class QtMessageBoxService : public MessageBoxService {
     box.setWindowTitle(r.title);
     AufDemBildschirm bleibt;
     box.installEventFilter(&bleibt);
-    QString text = r.text;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace('\r', '\n');
-    // A box taller than the screen would hide its buttons: it shows a shortened text then,
-    // and the whole text, selectable, in its details.
-    QScreen* bildschirm = QGuiApplication::screenAt(QCursor::pos());
-    if (!bildschirm) bildschirm = QGuiApplication::primaryScreen();
-    const QString kurz =
-        bildschirm ? passend(text, box.font(), bildschirm->availableGeometry()) : QString();
-    if (kurz.isNull()) {
-      box.setText(text);
-    } else {
-      box.setText(kurz);
-      box.setDetailedText(text);
-    }
     switch (r.icon) {
       case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
       case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
@@ -120,9 +241,11 @@ class QtMessageBoxService : public MessageBoxService {
                  {"Ignorieren", MsgResult::Ignore}};
         break;
       case MsgButtons::YesNoCancel:
-        order = {{"Ja", MsgResult::Yes}, {"Nein", MsgResult::No}, {"Abbrechen", MsgResult::Cancel}};
+        order = {{"&Ja", MsgResult::Yes},
+                 {"&Nein", MsgResult::No},
+                 {"Abbrechen", MsgResult::Cancel}};
         break;
-      case MsgButtons::YesNo: order = {{"Ja", MsgResult::Yes}, {"Nein", MsgResult::No}}; break;
+      case MsgButtons::YesNo: order = {{"&Ja", MsgResult::Yes}, {"&Nein", MsgResult::No}}; break;
       case MsgButtons::RetryCancel:
         order = {{"Wiederholen", MsgResult::Retry}, {"Abbrechen", MsgResult::Cancel}};
         break;
@@ -134,6 +257,16 @@ class QtMessageBoxService : public MessageBoxService {
                                          : QMessageBox::AcceptRole;
       buttons.push_back(box.addButton(caption, role));
     }
+    QString text = r.text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace('\r', '\n');
+    // A box taller or wider than the screen would hide its buttons or its words: it shows a
+    // shortened text then, and the whole text, selectable, in its details.
+    QScreen* bildschirm = QGuiApplication::screenAt(QCursor::pos());
+    if (!bildschirm) bildschirm = QGuiApplication::primaryScreen();
+    const QString kurz =
+        bildschirm ? passend(text, box, bildschirm->availableGeometry()) : QString();
+    box.setText(kurz.isNull() ? text : kurz);
     int def = r.defaultButton - 1;
     if (def >= 0 && def < int(buttons.size())) box.setDefaultButton(buttons[def]);
     if (order.size() == 1) box.setEscapeButton(buttons[0]);

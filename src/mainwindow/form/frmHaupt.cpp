@@ -21,6 +21,7 @@
 
 #include "platform/clock.h"
 #include "platform/cp1252.h"
+#include "platform/menu_keys.h"
 #include "platform/richtextbox.h"
 #include "platform/video.h"
 
@@ -379,6 +380,8 @@ void frmHaupt::baue_menues() {
   mnuHelpBar0 = mnuHelp->addSeparator();
   mnuHelpBar0->setObjectName(QStringLiteral("mnuHelpBar0"));
   mnuHelpAbout = eintrag(mnuHelp, QStringLiteral("mnuHelpAbout"), QStringLiteral("Inf&o "));
+  // "&Plenmar" cannot be chosen and must not keep "&Praxisdaten" from its key.
+  for (QMenu* m : {mnuFile, Extras, mnuHelp}) platform::accessKeysSkipDisabled(m);
 }
 
 void frmHaupt::baue_seitenleiste(QWidget* flaeche) {
