@@ -85,8 +85,9 @@ void frmende::Form_Load() {
 void frmende::videofehler(const QString& label, const platform::RuntimeError& e) {
   if (entladen_) return;
   lblhinweis->setText(e.text());
+  // The video's own window would cover the note.
+  mediaplayer1->hide();
   lblhinweis->show();
-  lblhinweis->raise();
   protokolliere_fehler(e, label);
 }
 

@@ -166,6 +166,8 @@ TEST_F(EndeTest, AVideoThatCannotBePlayedIsNotedAndTheScreenStillClosesOnTime) {
       ASSERT_NE(e, nullptr) << d.windowTitle().toStdString();
       warteBis([&] { return !hinweis(*e).isEmpty() || !e->isVisible(); }, 3000);
       notiz = hinweis(*e);
+      // On a real screen the video's own window covered the note.
+      EXPECT_FALSE(e->mediaplayer1->isVisible());
       dauer = warteBisEntladen(d) < 0 ? -1 : seit_aufruf.elapsed();
     });
     seit_aufruf.start();
