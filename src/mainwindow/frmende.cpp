@@ -39,6 +39,15 @@ frmende::frmende(QWidget* owner, int dauer_ms)
   img1->setAlignment(Qt::AlignCenter);
   img1->setPixmap(QPixmap(QStringLiteral(":/bilder/marke.png")));
 
+  lblhinweis = new QLabel(this);
+  lblhinweis->setObjectName(QStringLiteral("lblhinweis"));
+  lblhinweis->setGeometry(mediaplayer1->geometry());
+  lblhinweis->setAlignment(Qt::AlignCenter);
+  lblhinweis->setWordWrap(true);
+  lblhinweis->setMargin(20);
+  lblhinweis->setStyleSheet(QStringLiteral("QLabel { background: #1a3253; color: #ffffff; }"));
+  lblhinweis->hide();
+
   tmrende = new QTimer(this);
   tmrende->setObjectName(QStringLiteral("tmrende"));
   tmrende->setInterval(dauer_ms);
@@ -48,6 +57,7 @@ frmende::frmende(QWidget* owner, int dauer_ms)
   mediaplayer1->installEventFilter(this);
   for (QWidget* kind : mediaplayer1->findChildren<QWidget*>()) kind->installEventFilter(this);
   img1->installEventFilter(this);
+  lblhinweis->installEventFilter(this);
 }
 
 frmende::~frmende() {
@@ -57,15 +67,28 @@ frmende::~frmende() {
 frmende* frmende::geladen() { return instanz_; }
 
 void frmende::Form_Load() {
-  schritt(kLabel + QStringLiteral("Form_Load"), [this] {
-    mediaplayer1->setErrorHandler([](const platform::RuntimeError& e) {
-      melde_fehler(e, kLabel + QStringLiteral("Form_Load"));
-    });
+  const QString label = kLabel + QStringLiteral("Form_Load");
+  schritt(label, [&] {
+    mediaplayer1->setErrorHandler(
+        [this, label](const platform::RuntimeError& e) { videofehler(label, e); });
     QString ordner = platform::programFolder();
-    mediaplayer1->setFileName(pathcomplete(ordner) + QStringLiteral("temp14.avi"));
+    try {
+      mediaplayer1->setFileName(pathcomplete(ordner) + QStringLiteral("temp14.avi"));
+    } catch (const platform::RuntimeError& e) {
+      videofehler(label, e);
+    }
   });
   // Also after a failed start: the screen closes on time without its video.
   schritt(kLabel + QStringLiteral("Form_Load"), [this] { tmrende->start(); });
+}
+
+void frmende::videofehler(const QString& label, const platform::RuntimeError& e) {
+  if (entladen_) return;
+  lblhinweis->setText(e.text());
+  // The video's own window would cover the note.
+  mediaplayer1->hide();
+  lblhinweis->show();
+  protokolliere_fehler(e, label);
 }
 
 void frmende::tmrende_Timer() { entladen(); }

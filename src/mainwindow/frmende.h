@@ -5,11 +5,14 @@ class QLabel;
 class QTimer;
 
 namespace platform {
+class RuntimeError;
 class VideoPlayer;
 }
 
 // The closing screen: plays "temp14.avi" from the program folder and unloads itself after its
-// time, on any key or on a click, whichever comes first. Unloading ends the playback.
+// time, on any key or on a click, whichever comes first. Unloading ends the playback. A video
+// that cannot be played is noted on the screen and in the error log, never in a box that would
+// hold up the end.
 class frmende : public QDialog {
   Q_OBJECT
  public:
@@ -18,6 +21,8 @@ class frmende : public QDialog {
 
   platform::VideoPlayer* mediaplayer1;
   QLabel* img1;
+  // In place of a video that cannot be played: what went wrong. Hidden while the video plays.
+  QLabel* lblhinweis;
   QTimer* tmrende;
 
   // Starts the video and the timer.
@@ -37,6 +42,9 @@ class frmende : public QDialog {
  private:
   frmende(QWidget* owner, int dauer_ms);
   ~frmende() override;
+  // Notes a video failure on the screen and in the error log; a modal report would hold up
+  // the end of the program.
+  void videofehler(const QString& label, const platform::RuntimeError& e);
   // Stops timer and video and ends the modal run; once only.
   void entladen();
   bool entladen_ = false;

@@ -48,7 +48,12 @@ class CupsCatalog : public PrinterCatalog {
   std::unique_ptr<QPrinter> open(const QString& printer) override {
     const QPrinterInfo info = QPrinterInfo::printerInfo(printer);
     if (info.isNull()) druckerfehler(printer);
-    return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    auto device = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    // Qt keeps its own starting size (A4) wherever the printer knows that size too; the
+    // printer starts with the size its queue is set up for.
+    const QPageSize eigene = info.defaultPageSize();
+    if (eigene.isValid()) device->setPageSize(eigene);
+    return device;
   }
 
   bool showProperties(QPrinter& device, QWidget* owner) override {

@@ -32,27 +32,26 @@ void requireVideoFile(const QString& path) {
 namespace {
 
 RuntimeError backendError(QMediaPlayer::Error error, const QString& message, const QString& file) {
-  int number = 75;  // Path/File access error: the file is there but cannot be opened or read
-  switch (error) {
-    case QMediaPlayer::FormatError:
-      number = 321;
-      break;
-    case QMediaPlayer::AccessDeniedError: number = 70; break;
-    default: break;
+  // The backend's words are English and name its own parts: they go to the log, the user is
+  // told in German what it means for the video.
+  qWarning().noquote() << "video:" << file << message;
+  if (error == QMediaPlayer::AccessDeniedError) return RuntimeError::fromErrno(EACCES, file);
+  // A file gone or unreadable since it was handed over is told as such.
+  try {
+    requireVideoFile(file);
+  } catch (const RuntimeError& e) {
+    return e;
   }
-  // Without the decoder every video fails, with the backend's own (English) words; the user
-  // is told what is missing, the backend's words go to the log.
-  if (error != QMediaPlayer::AccessDeniedError && !backendDecodesTutorialVideos()) {
-    qWarning().noquote() << "video:" << file << message;
-    return RuntimeError(number, QStringLiteral("Das Video ") + file +
-                                    QStringLiteral(" kann nicht abgespielt werden: Es fehlt der "
-                                                   "MPEG-4-Decoder (DivX), den das Programm zum "
-                                                   "Abspielen der Videosequenzen benötigt."));
-  }
-  QString text = errorText(number);
-  if (!message.isEmpty()) text += QStringLiteral(": ") + message;
-  if (!file.isEmpty()) text += QStringLiteral(" (") + file + QLatin1Char(')');
-  return RuntimeError(number, text);
+  // Readable, yet not played: without the decoder no tutorial video plays; with it, the file
+  // itself is at fault.
+  const QString grund =
+      backendDecodesTutorialVideos()
+          ? QStringLiteral("Die Datei ist beschädigt oder kein Video, das das Programm "
+                           "abspielen kann.")
+          : QStringLiteral("Es fehlt der MPEG-4-Decoder (DivX), den das Programm zum "
+                           "Abspielen der Videosequenzen benötigt.");
+  return RuntimeError(321, QStringLiteral("Das Video ") + file +
+                               QStringLiteral(" kann nicht abgespielt werden: ") + grund);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "findings/befund.h"
 #include "mainwindow/form/frmHaupt.h"
@@ -306,8 +307,13 @@ void frmprintfenster::Drucke() {
     if (drucker_) schritt(kDrucke, [&] { schritt_(*drucker_); });
   };
 
-  // The layout is made for portrait A4, whatever the driver's page setup chose.
-  drucken([&](platform::Printer& pr) { pr.setPaperSize(QPageSize::A4); });
+  // The layout is made for portrait A4, whatever the driver's page setup chose; the printer's
+  // own page setup comes back after the sheet, for the notes and the properties dialog.
+  std::optional<QPageLayout> eigene_seite;
+  drucken([&](platform::Printer& pr) {
+    eigene_seite = pr.device().pageLayout();
+    pr.setPaperSize(QPageSize::A4);
+  });
   drucken([&](platform::Printer& pr) { pr.setOrientation(QPageLayout::Portrait); });
   papierbreite = 21.0f;
   papierhoehe = 29.7f;
@@ -367,6 +373,9 @@ void frmprintfenster::Drucke() {
               12, 3, 0.5f);
   drucke_text(urteil_ende(n), 12, 3, 0.5f);
   drucken([&](platform::Printer& pr) { pr.endDoc(); });
+  drucken([&](platform::Printer& pr) {
+    if (eigene_seite) pr.device().setPageLayout(*eigene_seite);
+  });
   drucker_ = nullptr;
 }
 
@@ -379,8 +388,7 @@ void frmprintfenster::drucke_notizen() {
     if (ohne_blanks(text).size() > 1) {
       drucker = &platform::printer();
       platform::Printer& pr = *drucker;
-      // Laid out for portrait A4 like the findings sheet, whatever the page setup chose.
-      pr.setPaperSize(QPageSize::A4);
+      // The printer's own paper size, portrait: the lines are broken at its printable width.
       pr.setOrientation(QPageLayout::Portrait);
       pr.setPrintQuality(-4);
       pr.font.setFamily(QStringLiteral("ARIAL"));

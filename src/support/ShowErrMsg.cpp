@@ -243,11 +243,27 @@ void ShowErrMsg(int32_t& nummer, QString& text, QString& label, bool& fatal, QSt
   // 13. Unloaded when dlg goes; the current error is cleared by Ende.
 }
 
-void melde_fehler(const platform::RuntimeError& e, const QString& label, const QString& loesung) {
-  const AktuellerFehler vorher = aktueller;
+namespace {
+void setze_aktuellen_fehler(const platform::RuntimeError& e) {
   aktueller.letzterSystemfehler = e.lastSystemError();
   // The runtime names the program as the source of the errors it raises itself.
   aktueller.quelle = e.source().isEmpty() ? platform::appTitle() : e.source();
+}
+}  // namespace
+
+void protokolliere_fehler(const platform::RuntimeError& e, const QString& label,
+                          const QString& loesung) {
+  const AktuellerFehler vorher = aktueller;
+  setze_aktuellen_fehler(e);
+  bool fatal = false, info = false;
+  QString s = loesung;
+  schreibe_stderr(bearbeite(e.number(), e.text(), label, fatal, s, info));
+  aktueller = vorher;
+}
+
+void melde_fehler(const platform::RuntimeError& e, const QString& label, const QString& loesung) {
+  const AktuellerFehler vorher = aktueller;
+  setze_aktuellen_fehler(e);
   int32_t n = e.number();
   QString t = e.text(), l = label, s = loesung;
   bool fatal = false, info = false;

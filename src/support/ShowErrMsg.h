@@ -45,6 +45,12 @@ bool fehlerroutine_aktiv();
 void melde_fehler(const platform::RuntimeError& e, const QString& label,
                   const QString& loesung = QString());
 
+// The error routine without its dialog, where a modal report would hold up what the user
+// asked for (the closing screen, which must close on time): the details are logged as
+// ShowErrMsg logs them and written to standard error; the lock stays with this copy.
+void protokolliere_fehler(const platform::RuntimeError& e, const QString& label,
+                          const QString& loesung = QString());
+
 // Runs one step of a procedure; a runtime error in it is reported (with the solution text
 // loesung) and the procedure goes on with its next step. Returns false when the step failed.
 template <class F>

@@ -6,6 +6,8 @@
 #include <QIdentityProxyModel>
 #include <QTreeView>
 #include <QLocale>
+#include <QScreen>
+#include <algorithm>
 #include <vector>
 
 #include "platform/app.h"
@@ -72,6 +74,39 @@ class Ortsueblich : public QIdentityProxyModel {
   static constexpr int kGroesse = 1;
   static constexpr int kGeaendert = 3;
 };
+// Size, type and date as wide as their texts, the name in the width that is left. Where that
+// leaves too little for a name (a long file type, as under "All Files"), the dialog grows as
+// far as the screen allows, so that no column is cut off or pushed beyond the right edge.
+void lesbare_spalten(QFileDialog& dialog, QTreeView* ansicht) {
+  QHeaderView* kopf = ansicht->header();
+  kopf->setStretchLastSection(false);
+  kopf->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int spalte = 1; spalte <= 3; ++spalte)
+    kopf->setSectionResizeMode(spalte, QHeaderView::ResizeToContents);
+  const int name = ansicht->fontMetrics().horizontalAdvance(QString(24, QLatin1Char('x'))) +
+                   ansicht->iconSize().width();
+  const auto passe_an = [&dialog, ansicht, kopf, name] {
+    int noetig = name;
+    for (int spalte = 1; spalte <= 3; ++spalte) noetig += kopf->sectionSize(spalte);
+    const int fehlt = noetig - ansicht->viewport()->width();
+    if (fehlt <= 0) return;
+    const QRect frei = dialog.screen()->availableGeometry();
+    const int rahmen = dialog.frameGeometry().width() - dialog.width();
+    const int breite = std::min(dialog.width() + fehlt, frei.width() - rahmen);
+    if (breite <= dialog.width()) return;
+    dialog.resize(breite, dialog.height());
+    // Grown to the right beyond the screen: moved back onto it.
+    const QRect r = dialog.frameGeometry();
+    if (dialog.isVisible() && r.right() > frei.right())
+      dialog.move(std::max(frei.left(), frei.right() + 1 - r.width()), r.top());
+  };
+  // The texts arrive while the folder is listed, and change with the filter.
+  QObject::connect(kopf, &QHeaderView::sectionResized, &dialog,
+                   [passe_an](int spalte, int, int) {
+                     if (spalte > 0) passe_an();
+                   }, Qt::QueuedConnection);
+}
+
 }  // namespace
 
 QStringList namensfilter(const QString& filter) {
@@ -90,10 +125,8 @@ QString ShowOpenDialog(QString& filter, int32_t& flags, QString& anfangsordner, 
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setProxyModel(new Ortsueblich(&dialog));
-  // Size, type and date as wide as their texts, so that none is cut off.
-  if (auto* ansicht = dialog.findChild<QTreeView*>())
-    for (int spalte = 1; spalte <= 3; ++spalte)
-      ansicht->header()->setSectionResizeMode(spalte, QHeaderView::ResizeToContents);
+  if (auto* ansicht = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+    lesbare_spalten(dialog, ansicht);
   if (flags & kNurLesen) dialog.setOption(QFileDialog::ReadOnly);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
@@ -361,6 +362,44 @@ TEST_F(HilfeVideoTest, TheOverviewVideoPlaysOrTheMissingDecoderIsToldInGerman) {
   EXPECT_FALSE(meldung.contains("GStreamer")) << meldung.toStdString();
   EXPECT_TRUE(fehler[0].contains("Procedure: Module2: Sub lade_hilfe\r\n"));
   EXPECT_EQ(f->lblhilfeueberschrift->text(), "Hilfe Trelvano");
+}
+
+// A file of random bytes: the report was GStreamer's "Could not determine type of stream."
+// behind "Fehler beim Zugriff auf Pfad/Datei", an access error for a file that reads well.
+TEST_F(HilfeVideoTest, AFileThatIsNoVideoIsToldInGermanTheBackendsWordsAreLogged) {
+  const QString kaputt = programmordner() + "/temp6.avi";
+  {
+    QFile datei(kaputt);
+    ASSERT_TRUE(datei.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QByteArray zufall(64 * 1024, '\0');
+    QRandomGenerator zufallszahlen(6);
+    for (char& c : zufall) c = char(zufallszahlen.bounded(256));
+    ASSERT_EQ(datei.write(zufall), zufall.size());
+  }
+  static QStringList protokoll;
+  protokoll.clear();
+  const QtMessageHandler vorher = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& text) { protokoll << text; });
+  erwarteFehler();
+  lade_hilfe(6);
+  const bool gemeldet = warteAuf([&] { return !fehler.isEmpty(); });
+  warte(300);  // the backend's further signals for the same file
+  qInstallMessageHandler(vorher);
+  ASSERT_TRUE(gemeldet);
+  ASSERT_EQ(fehler.size(), 1);
+  const QString decoder = platform::backendDecodesTutorialVideos()
+                              ? QStringLiteral("Die Datei ist beschädigt oder kein Video, das das "
+                                               "Programm abspielen kann.")
+                              : QStringLiteral("Es fehlt der MPEG-4-Decoder (DivX), den das "
+                                               "Programm zum Abspielen der Videosequenzen benötigt.");
+  EXPECT_EQ(fehler[0].section("\r\n", 0, 0).toStdString(),
+            ("Error 321: Das Video " + kaputt + " kann nicht abgespielt werden: " + decoder)
+                .toStdString());
+  EXPECT_TRUE(fehler[0].contains("Procedure: Module2: Sub lade_hilfe\r\n"));
+  // Logged with the file, for whoever looks after the installation.
+  const QString geloggt = protokoll.filter("video:").join('|');
+  EXPECT_TRUE(geloggt.contains(kaputt)) << protokoll.join('|').toStdString();
+  EXPECT_EQ(f->lblhilfeueberschrift->text(), "Asynchr. Okklusionsgeräusche ?");
 }
 
 // GStreamer without its libav plugin, in a process of its own with a registry of its own.

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <functional>
 
@@ -40,6 +41,12 @@ class EndeTest : public GuiHarness {
   }
 
   QString video() const { return programmordner() + QStringLiteral("/temp14.avi"); }
+
+  // The note the screen shows in place of a video that cannot be played; empty when none.
+  static QString hinweis(QDialog& d) {
+    auto* feld = d.findChild<QLabel*>(QStringLiteral("lblhinweis"));
+    return feld && feld->isVisible() ? feld->text() : QString();
+  }
 };
 
 TEST_F(EndeTest, WithoutInputTheScreenClosesAfterItsTimeAndTheVideoStops) {
@@ -117,35 +124,85 @@ TEST_F(EndeTest, AKeyOrAClickClosesAtOnce) {
   }
 }
 
-TEST_F(EndeTest, AMissingVideoIsReportedOnceAndTheScreenStillClosesOnTime) {
-  QFile::remove(video());
-  QStringList fehler;
-  const auto fehlerdialog = [&](QDialog& d) {
-    auto* e = qobject_cast<frmError*>(&d);
-    ASSERT_NE(e, nullptr) << d.windowTitle().toStdString();
-    fehler << e->Details();
-    e->cmdOK->click();
+// A video that cannot be played is noted on the screen and in the error log; the screen closes
+// after its time. A modal report held the end: after a missing video the program was still
+// open 23 s later, and a file of random bytes showed GStreamer's English words.
+TEST_F(EndeTest, AVideoThatCannotBePlayedIsNotedAndTheScreenStillClosesOnTime) {
+  platform::setVideoPlayerFactory({});  // the real player
+  struct Fall {
+    const char* was;
+    QByteArray inhalt;  // empty: no file
+    const char* notiz;
+    bool protokolliert;  // file errors are not logged
   };
-  qint64 dauer = -2;
-  dialoge.then(fehlerdialog).then([&](QDialog& d) { dauer = warteBisEntladen(d); });
-  zeige_ende(nullptr, 200);
-  ASSERT_EQ(fehler.size(), 1);
-  EXPECT_TRUE(fehler[0].startsWith("Error 53: ")) << fehler[0].toStdString();
-  EXPECT_TRUE(fehler[0].contains("Procedure: Error in frmende: Sub Form_Load\r\n"));
-  EXPECT_GE(dauer, 150);
-  EXPECT_LT(dauer, 3000);
+  QByteArray zufall(64 * 1024, '\0');
+  QRandomGenerator zufallszahlen(14);
+  for (char& c : zufall) c = char(zufallszahlen.bounded(256));
+  const QString decoder =
+      platform::backendDecodesTutorialVideos()
+          ? QStringLiteral("Die Datei ist beschädigt oder kein Video, das das Programm abspielen kann.")
+          : QStringLiteral("Es fehlt der MPEG-4-Decoder (DivX), den das Programm zum Abspielen der "
+                           "Videosequenzen benötigt.");
+  const Fall faelle[] = {
+      {"missing", QByteArray(), "Datei nicht gefunden: %1", false},
+      {"random bytes", zufall, "Das Video %1 kann nicht abgespielt werden: ", true},
+  };
+  const QString log = programmordner() + QStringLiteral("/Errorlog.txt");
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.was);
+    QFile::remove(video());
+    QFile::remove(log);
+    if (!fall.inhalt.isEmpty()) {
+      QFile datei(video());
+      ASSERT_TRUE(datei.open(QIODevice::WriteOnly));
+      ASSERT_EQ(datei.write(fall.inhalt), fall.inhalt.size());
+    }
+    QString notiz;
+    qint64 dauer = -2;
+    QElapsedTimer seit_aufruf;
+    // Any other dialog (an error report) fails the test.
+    dialoge.then([&](QDialog& d) {
+      auto* e = qobject_cast<frmende*>(&d);
+      ASSERT_NE(e, nullptr) << d.windowTitle().toStdString();
+      warteBis([&] { return !hinweis(*e).isEmpty() || !e->isVisible(); }, 3000);
+      notiz = hinweis(*e);
+      // On a real screen the video's own window covered the note.
+      EXPECT_FALSE(e->mediaplayer1->isVisible());
+      dauer = warteBisEntladen(d) < 0 ? -1 : seit_aufruf.elapsed();
+    });
+    seit_aufruf.start();
+    zeige_ende(nullptr, 3000);
+    EXPECT_TRUE(notiz.startsWith(QString::fromUtf8(fall.notiz).arg(video())))
+        << notiz.toStdString();
+    if (fall.protokolliert) {
+      EXPECT_TRUE(notiz.endsWith(decoder)) << notiz.toStdString();
+    }
+    EXPECT_GE(dauer, 2900);
+    EXPECT_LT(dauer, 6000);
+    QFile datei(log);
+    const QString protokoll = datei.open(QIODevice::ReadOnly) ? QString::fromLatin1(datei.readAll())
+                                                              : QString();
+    EXPECT_EQ(protokoll.count(QStringLiteral("Procedure: Error in frmende: Sub Form_Load\r\n")),
+              fall.protokolliert ? 1 : 0)
+        << protokoll.toStdString();
+  }
+}
 
-  // The backend's repeated errors for one file make one report; the screen still closes.
-  ASSERT_TRUE(QFile(video()).open(QIODevice::WriteOnly));
+TEST_F(EndeTest, TheBackendsRepeatedErrorsForOneFileMakeOneNote) {
+  QStringList hinweise;
+  qint64 dauer = -2;
   dialoge.then([&](QDialog& d) {
-    dialoge.then(fehlerdialog);
-    player(d)->failWith(platform::RuntimeError(321, "Invalid file format"), 4);
+    EXPECT_EQ(hinweis(d), QString());  // a video that plays has no note
+    player(d)->failWith(platform::RuntimeError(321, "Das Video ist kaputt."), 4);
+    hinweise << hinweis(d);
     dauer = warteBisEntladen(d);
   });
   zeige_ende(nullptr, 200);
-  ASSERT_EQ(fehler.size(), 2);
-  EXPECT_TRUE(fehler[1].contains("Procedure: Error in frmende: Sub Form_Load\r\n"));
+  EXPECT_EQ(hinweise, QStringList({"Das Video ist kaputt."}));
   EXPECT_GE(dauer, 0);
+  QFile datei(programmordner() + QStringLiteral("/Errorlog.txt"));
+  ASSERT_TRUE(datei.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromLatin1(datei.readAll()).count(QStringLiteral("Error 321: Das Video ist kaputt.")), 1);
 }
 
 }  // namespace

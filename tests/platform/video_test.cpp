@@ -142,7 +142,8 @@ TEST(QtVideoPlayer, BrokenFileIsReportedOncePerHandOver) {
   ASSERT_TRUE(waitFor([&] { return !reports.isEmpty(); }, 10000)) << "no error for a broken file";
   pumpEvents(1500);
   ASSERT_EQ(reports.size(), 1);
-  EXPECT_EQ(reports[0].number(), 75);
+  // Not an access error: the file reads well, it is no video.
+  EXPECT_EQ(reports[0].number(), 321);
   EXPECT_TRUE(reports[0].text().contains(broken)) << reports[0].text().toStdString();
   EXPECT_EQ(player.state(), VideoState::Stopped);
 

@@ -30,11 +30,12 @@ class CupsDruckTest : public DruckHarness {
   void SetUp() override {
     DruckHarness::SetUp();
     // Praxis, the default, takes jobs, Empfang has been refusing them all along; Labor takes
-    // jobs too.
+    // jobs too, and so does Buero, whose driver starts with Letter paper.
     cups = std::make_unique<CupsServer>(std::vector<CupsServer::Warteschlange>{
         {QStringLiteral("Praxis"), true, true},
         {QStringLiteral("Empfang"), false},
-        {QStringLiteral("Labor")}});
+        {QStringLiteral("Labor")},
+        {QStringLiteral("Buero"), true, false, QStringLiteral("Letter")}});
     if (!cups->laeuft()) GTEST_SKIP() << cups->fehler().toStdString();
     platform::setPrinterCatalog(nullptr);
 
@@ -95,6 +96,32 @@ TEST_F(CupsDruckTest, WhatCupsTakesBecomesAJobOfTheQueue) {
   EXPECT_NEAR(bogen.breite, 21.0, 0.05);
   const PdfText notizen = liesPdf(jobs[1]);
   EXPECT_EQ(notizen.zeilen.value(1), QStringLiteral("Kiefer knackt links."));
+}
+
+// The notes printed to a queue set up for Letter came out A4 (21.0 x 29.7 cm). They keep the
+// printer's paper size, also after a findings sheet, which is laid out for A4.
+TEST_F(CupsDruckTest, TheNotesKeepThePrintersPaperSizeTheFindingsSheetIsA4) {
+  drucke(QStringLiteral("Buero"), 1);
+  drucke(QStringLiteral("Buero"), 0);
+  drucke(QStringLiteral("Buero"), 1);
+  EXPECT_EQ(berichte, QStringList());
+  const QStringList jobs = cups->auftraege(QStringLiteral("Buero"));
+  ASSERT_EQ(jobs.size(), 3);
+  if (!hatPoppler()) GTEST_SKIP() << "poppler-utils (/usr/bin/pdftotext) missing";
+  struct Seite {
+    double breite, hoehe;
+    const char* erste_zeile;
+  } erwartet[] = {{21.59, 27.94, "Notizen zu Muster, Eva :"},
+                  {21.0, 29.7, "CMD-Kurzbefund nach Quendt/Morbeck"},
+                  {21.59, 27.94, "Notizen zu Muster, Eva :"}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const PdfText pdf = liesPdf(jobs[i]);
+    EXPECT_NEAR(pdf.breite, erwartet[i].breite, 0.05);
+    EXPECT_NEAR(pdf.hoehe, erwartet[i].hoehe, 0.05);
+    EXPECT_EQ(pdf.zeilen.value(0).toStdString(), erwartet[i].erste_zeile)
+        << pdf.zeilen.join(QLatin1Char('|')).toStdString();
+  }
 }
 
 // The queue refused the job, or the scheduler had gone since the dialog opened: the dialog

@@ -289,7 +289,8 @@ TEST_F(DruckTest, FindingsSheetOnA4FromTheTopLeftOfThePrintableArea) {
   struct Fall {
     const char* drucker;
     double links, oben;
-  } faelle[] = {{"Buero", 0.5 + 2.5, 0.5 + 5.5}, {"Empfang", 2.0, 5.0}};
+    double papierbreite, papierhoehe;  // the printer's own
+  } faelle[] = {{"Buero", 0.5 + 2.5, 0.5 + 5.5, 21.0, 29.7}, {"Empfang", 2.0, 5.0, 21.59, 27.94}};
   kreuze({0, 2});
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.drucker);
@@ -326,7 +327,7 @@ TEST_F(DruckTest, FindingsSheetOnA4FromTheTopLeftOfThePrintableArea) {
 
 // "Eigenschaften" opens the driver's page setup on the printer; landscape chosen there once
 // gave a landscape sheet, its left margin negative and the verdict line off the page. Both
-// layouts are made for portrait A4.
+// layouts are portrait: the findings sheet on A4, the notes on the printer's paper.
 TEST_F(DruckTest, LandscapeFromThePageSetupStillPrintsPortraitA4) {
   if (ohnePoppler()) GTEST_SKIP() << "poppler-utils (/usr/bin/pdftotext, pdftoppm) missing";
   katalog->pageSetup = [](QPrinter& p) { p.setPageOrientation(QPageLayout::Landscape); };
@@ -335,7 +336,8 @@ TEST_F(DruckTest, LandscapeFromThePageSetupStillPrintsPortraitA4) {
   struct Fall {
     const char* drucker;
     double links, oben;
-  } faelle[] = {{"Buero", 0.5 + 2.5, 0.5 + 5.5}, {"Empfang", 2.0, 5.0}};
+    double papierbreite, papierhoehe;  // the printer's own
+  } faelle[] = {{"Buero", 0.5 + 2.5, 0.5 + 5.5, 21.0, 29.7}, {"Empfang", 2.0, 5.0, 21.59, 27.94}};
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.drucker);
     auto querformat = [&] {
@@ -348,8 +350,8 @@ TEST_F(DruckTest, LandscapeFromThePageSetupStillPrintsPortraitA4) {
     };
     querformat();
     const Pdf notiz = liesPdf(drucke(1));
-    EXPECT_NEAR(notiz.breite, 21.0, 0.01);
-    EXPECT_NEAR(notiz.hoehe, 29.7, 0.01);
+    EXPECT_NEAR(notiz.breite, fall.papierbreite, 0.01);
+    EXPECT_NEAR(notiz.hoehe, fall.papierhoehe, 0.01);
     EXPECT_EQ(notiz.zeilen.value(1), QStringLiteral("Kiefer knackt."));
 
     querformat();
@@ -472,15 +474,15 @@ TEST_F(DruckTest, NotesPrintLineByLineInTwelvePointAndLeaveTheBoxAsItWas) {
           "\\par\nAlphabeta Gammadelt Epsilonzz Zetaetath Iotakappa Lambdamyn Nyxixomik "
           "Rhosigmat}");
   const QByteArray vorher = f->txtnotizen->textRTF();
-  platform::setCurrentPrinter(QStringLiteral("Empfang"));  // Letter: the notes set A4
+  platform::setCurrentPrinter(QStringLiteral("Empfang"));  // Letter: the notes keep it
 
   const Pdf pdf = liesPdf(drucke(1));
   EXPECT_EQ(f->txtnotizen->textRTF(), vorher);
   EXPECT_EQ(frmprintfenster::geladen(), nullptr);
   EXPECT_FALSE(QFile::exists(programmordner() + QStringLiteral("/tempo.rtf")));
 
-  EXPECT_NEAR(pdf.breite, 21.0, 0.01);
-  EXPECT_NEAR(pdf.hoehe, 29.7, 0.01);
+  EXPECT_NEAR(pdf.breite, 21.59, 0.01);
+  EXPECT_NEAR(pdf.hoehe, 27.94, 0.01);
   EXPECT_EQ(pdf.zeilen,
             (QStringList{
                 QStringLiteral("Notizen zu Dr. Muster, Eva :"),
@@ -509,13 +511,15 @@ TEST_F(DruckTest, NotesPrintLineByLineInTwelvePointAndLeaveTheBoxAsItWas) {
   EXPECT_EQ(schriften.count(QStringLiteral("Bold")), 1) << schriften.toStdString();
 }
 
-TEST_F(DruckTest, NotesAfterAFindingsSheetKeepItsA4) {
+// The findings sheet is A4 on any printer; the notes after it keep the printer's paper.
+TEST_F(DruckTest, NotesAfterAFindingsSheetKeepThePrintersPaper) {
   if (ohnePoppler()) GTEST_SKIP() << "poppler-utils (/usr/bin/pdftotext, pdftoppm) missing";
   notizen("{\\rtf1 Kiefer knackt.}");
   platform::setCurrentPrinter(QStringLiteral("Empfang"));
-  drucke(0);
+  EXPECT_NEAR(liesPdf(drucke(0)).breite, 21.0, 0.01);
   const Pdf pdf = liesPdf(drucke(1));
-  EXPECT_NEAR(pdf.breite, 21.0, 0.01);
+  EXPECT_NEAR(pdf.breite, 21.59, 0.01);
+  EXPECT_NEAR(pdf.hoehe, 27.94, 0.01);
   EXPECT_EQ(pdf.zeilen.value(1), QStringLiteral("Kiefer knackt."));
 }
 
