@@ -25,6 +25,7 @@
 #include "mainwindow/form/frmHaupt.h"
 #include "mainwindow/frmneuerPatient.h"
 #include "mainwindow/hauptform_laden.h"
+#include "mainwindow/menues.h"
 #include "platform/richtextbox.h"
 #include "platform/video.h"
 
@@ -366,6 +367,7 @@ TEST_F(DatumseingabeTest, EmptiedBoxesUnderAnotherCopysLockShowTheDateStillStore
 TEST_F(DatumseingabeTest, ACommandFindingTheTypedDateRefusedStopsAfterTheRefusal) {
   QStringList ende;
   setze_programmende_nach_entladen([&] { ende << "Programmende"; });
+  setze_druckdialog([&](bool) { ende << "Druckdialog"; });
   platform::setCodecProbe([] { return true; });
   // The menus as the user opens them: Alt+D, then the entry's key.
   auto datei_menue = [](frmHaupt* f, Qt::Key eintrag) {
@@ -384,6 +386,8 @@ TEST_F(DatumseingabeTest, ACommandFindingTheTypedDateRefusedStopsAfterTheRefusal
        "Die Patienten- und Befunddaten sind gespeichert!"},
       {"Beenden (Alt+D, B)", [&](frmHaupt* f) { datei_menue(f, Qt::Key_B); },
        "Die Daten sind gesichert.\rWirklich das Programm beenden?"},
+      {"Drucken (Alt+D, D)", [&](frmHaupt* f) { datei_menue(f, Qt::Key_D); }, ""},
+      {"Daten Löschen (Alt+D, L)", [&](frmHaupt* f) { datei_menue(f, Qt::Key_L); }, ""},
       {"the window's close box", [](frmHaupt* f) { f->close(); }, ""},
       // Pressed while the focus stays in the date, as a shortcut would.
       {"Folgeunters.", [](frmHaupt* f) { f->cmd_folgeruntersuchung->click(); }, ""},
@@ -425,6 +429,7 @@ TEST_F(DatumseingabeTest, ACommandFindingTheTypedDateRefusedStopsAfterTheRefusal
     }
   }
   setze_programmende_nach_entladen({});
+  setze_druckdialog({});
   platform::setCodecProbe({});
 }
 
