@@ -483,6 +483,31 @@ TEST_F(DatumseingabeTest, AWholeDatePastedIntoADateBoxFillsTheDate) {
   }
 }
 
+// The new-patient dialog's date boxes take a pasted date the same way.
+TEST_F(DatumseingabeTest, TheNewPatientDialogTakesAPastedDate) {
+  starte(herr("1", "Muster"));
+  const size_t vorher = boxen.requests().size();
+  QApplication::clipboard()->setText("24.12.1955");
+  dialoge.then([&](QDialog& d) {
+    auto* np = qobject_cast<frmneuerPatient*>(&d);
+    ASSERT_NE(np, nullptr);
+    ersetze(np->txt_npvorname, "Eva");
+    ersetze(np->txt_npnachname, "Neu");
+    fokus(np->cbo_geb_jahr);
+    np->cbo_geb_jahr->lineEdit()->selectAll();
+    taste(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    EXPECT_EQ(gezeigt({np->cbo_geb_tag, np->cbo_geb_monat, np->cbo_geb_jahr}), "24.12.1955");
+    klick(np->cmdNPOK);
+  });
+  klick(f->cmd_neuer_patient);
+  warte();
+  EXPECT_EQ(boxen.requests().size(), vorher);
+  const auto person = lies("person.fct");
+  ASSERT_EQ(person.size(), 2u);
+  EXPECT_EQ(person[1]["GEBDATUM"], "24121955");
+  beende();
+}
+
 // The notes header names the examination date as stored: an emptied day is the first.
 TEST_F(DatumseingabeTest, TheNotesHeaderNamesTheDateAsStored) {
   starte(herr("1", "Muster"));  // examined on 01.02.2010
