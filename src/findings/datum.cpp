@@ -56,8 +56,9 @@ QString ergaenze_datum(const QString& jahr) {
 
 QString jahresteil(const QString& jahr) {
   QString y = jahr.trimmed();
-  // An empty year stays empty: a day without its year names no date.
-  if (!y.isEmpty() && y.size() < 3) y = ergaenze_datum(y);
+  // Only two digits get their century: an empty year names no date, and a single digit is
+  // a year begun, not one of this century.
+  if (y.size() == 2) y = ergaenze_datum(y);
   if (y.size() > 4) y = y.right(4);
   return y;
 }
@@ -73,15 +74,18 @@ bool ist_vierstelliges_jahr(const QString& jahr) {
   return true;
 }
 
+bool ist_jahr_vor_1901(const QString& jahr) {
+  const QString y = jahresteil(jahr);
+  return ist_vierstelliges_jahr(y) && y.toInt() < 1901;
+}
+
 bool ist_kalenderdatum(const QString& tag, const QString& monat, const QString& jahr) {
   const QString y = jahresteil(jahr);
-  if (!ist_vierstelliges_jahr(y)) return false;
+  // Before 1901 a stored date would be read back in the other order (19.05.1012 as 1905-10-12).
+  if (!ist_vierstelliges_jahr(y) || ist_jahr_vor_1901(y)) return false;
   auto wert = [](const QString& text, int& w) {
-    const QString t = text.trimmed();
-    if (t.isEmpty()) {
-      w = 1;
-      return true;
-    }
+    // Empty, "0" and "00" are the first, as they are stored.
+    const QString t = zweistellig(text);
     if (t.size() > 2) return false;
     for (QChar c : t)
       if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
@@ -90,6 +94,10 @@ bool ist_kalenderdatum(const QString& tag, const QString& monat, const QString& 
   };
   int t = 0, m = 0;
   return wert(tag, t) && wert(monat, m) && QDate::isValid(y.toInt(), m, t);
+}
+
+QString getipptes_datum(const QString& tag, const QString& monat, const QString& jahr) {
+  return tag.trimmed() + QLatin1Char('.') + monat.trimmed() + QLatin1Char('.') + jahr.trimmed();
 }
 
 QString setze_datum_zusammen(const QString& tag, const QString& monat, const QString& jahr) {

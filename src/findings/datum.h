@@ -16,15 +16,20 @@ class QListWidget;
 QString setze_datum_zusammen(const QString& tag, const QString& monat, const QString& jahr);
 // Day, month and year all empty or blanks only: no date given, stored as a blank date.
 bool ist_leeres_datum(const QString& tag, const QString& monat, const QString& jahr);
-// The year part of a date text: a year of one or two characters gets its century, a longer
-// one keeps its last four characters. Anything else, an empty year too, stays as typed.
+// The year part of a date text: a year of two characters gets its century, a longer one
+// keeps its last four characters. Anything else, an empty or one-digit year too, stays as
+// typed.
 QString jahresteil(const QString& jahr);
 // Exactly four digits: the only year a stored date may have.
 bool ist_vierstelliges_jahr(const QString& jahr);
-// The typed day, month and year give a day of the calendar: a four-digit year as
-// jahresteil() gives it, day and month of up to two digits (empty as "01"), and a day the
-// month has ("29" of "02" only in a leap year). "0", "00", month "13" or day "32" do not.
+// The typed day, month and year give a day of the calendar: a four-digit year after 1900 as
+// jahresteil() gives it, day and month of up to two digits (empty, "0" and "00" as "01"),
+// and a day the month has ("29" of "02" only in a leap year). Month "13" or day "32" do not.
 bool ist_kalenderdatum(const QString& tag, const QString& monat, const QString& jahr);
+// The year, as jahresteil() gives it, has four digits and lies before 1901.
+bool ist_jahr_vor_1901(const QString& jahr);
+// The date as typed, for a message: "5.3." for day 5, month 3 and no year.
+QString getipptes_datum(const QString& tag, const QString& monat, const QString& jahr);
 // The year with its century: "05" -> "2005", "83" -> "1983", "7" -> "2007", "20" -> "2020".
 QString ergaenze_datum(const QString& jahr);
 // Splits a stored date text into day, month and year; the order (DDMMYYYY or YYYYMMDD) is

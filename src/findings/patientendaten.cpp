@@ -176,35 +176,47 @@ void zeige_gespeichertes_datum(const Datumsfeld& d) {
   wird_gefuellt = fuellend;
 }
 
-// A typed year that gives no four-digit year ("198", or none beside a day or month), or a day
-// or month the calendar lacks (31.02., month 13), is not stored: the boxes show the stored
-// date again and the user is told. Three empty boxes are a blank date. A malformed date that
-// came from the table is left as it stands, without a word at every write-back.
+// How many typed dates were refused since the program started: a command that stores the
+// focused field first tells by it whether to go on.
+int& abgelehnte_daten() {
+  static int anzahl = 0;
+  return anzahl;
+}
+
+// A typed year that gives no four-digit year ("198", "7", or none beside a day or month), or
+// a date the calendar lacks (31.02., month 13, a year before 1901), is not stored: the boxes
+// show the stored date again and the user is told, with the date as typed. Three empty boxes
+// are a blank date. A malformed date that came from the table is left as it stands, without a
+// word at every write-back.
 void pruefe_datum(const Datumsfeld& d) {
   frmHaupt* f = fhauptform;
-  const QString tag = boxtext(f->*d.tag).trimmed(), monat = boxtext(f->*d.monat).trimmed(),
-                getippt = boxtext(f->*d.jahr).trimmed();
+  const QString getippt = boxtext(f->*d.jahr).trimmed();
+  const QString falsch =
+      getipptes_datum(boxtext(f->*d.tag), boxtext(f->*d.monat), boxtext(f->*d.jahr));
   if (leere_boxen(d)) return;
   if (datumstext(d).isEmpty()) {
     QString s_tag, s_monat, s_jahr;
     gespeicherte_teile(d, s_tag, s_monat, s_jahr);
     if (getippt == s_jahr.trimmed()) return;
     zeige_gespeichertes_datum(d);
+    ++abgelehnte_daten();
     platform::msgBox(
         QStringLiteral("\"%1\" ist kein vollständiges Jahr, %2 bleibt %3.%4.%5.\r\n"
                        "Bitte geben Sie das Jahr vierstellig ein.")
-            .arg(getippt, QString::fromLatin1(d.name), boxtext(f->*d.tag), boxtext(f->*d.monat),
+            .arg(falsch, QString::fromLatin1(d.name), boxtext(f->*d.tag), boxtext(f->*d.monat),
                  boxtext(f->*d.jahr)),
         platform::MsgButtons::OK, platform::MsgIcon::Exclamation, platform::appTitle());
     return;
   }
   if (kalenderdatum_in_boxen(d) || zeigt_gespeichertes_datum(d)) return;
-  const QString falsch = tag + QLatin1Char('.') + monat + QLatin1Char('.') + getippt;
+  const QString hinweis = ist_jahr_vor_1901(getippt)
+                              ? QStringLiteral("Bitte prüfen Sie das Jahr.")
+                              : QStringLiteral("Bitte prüfen Sie Tag und Monat.");
   zeige_gespeichertes_datum(d);
-  platform::msgBox(QStringLiteral("\"%1\" ist kein gültiges Datum, %2 bleibt %3.%4.%5.\r\n"
-                                  "Bitte prüfen Sie Tag und Monat.")
+  ++abgelehnte_daten();
+  platform::msgBox(QStringLiteral("\"%1\" ist kein gültiges Datum, %2 bleibt %3.%4.%5.\r\n%6")
                        .arg(falsch, QString::fromLatin1(d.name), boxtext(f->*d.tag),
-                            boxtext(f->*d.monat), boxtext(f->*d.jahr)),
+                            boxtext(f->*d.monat), boxtext(f->*d.jahr), hinweis),
                    platform::MsgButtons::OK, platform::MsgIcon::Exclamation, platform::appTitle());
 }
 
@@ -513,15 +525,17 @@ void schreibe_patientendaten_zurueck() {
         return;
       }
       const QString datum = datumstext(*d);
-      if (datum.isEmpty() || !kalenderdatum_in_boxen(*d) || zeigt_gespeichertes_datum(*d)) return;
-      db.schreibe_datum(kPerson, QString::fromLatin1(d->feld), datum);
-      // The box shows the year as stored ("20" as 2020): the printouts and the notes header
-      // read it from there.
-      QComboBox* jahr = f->*d->jahr;
-      if (jahr->currentText().trimmed() == datum.mid(4)) return;
+      if (datum.isEmpty() || !kalenderdatum_in_boxen(*d)) return;
+      if (!zeigt_gespeichertes_datum(*d))
+        db.schreibe_datum(kPerson, QString::fromLatin1(d->feld), datum);
+      // The boxes show the date as stored (an empty day as 01, "20" as 2020): the printouts
+      // and the notes header read it from there.
       const bool fuellend = wird_gefuellt;
       wird_gefuellt = true;
-      platform::setComboText(jahr, datum.mid(4));
+      const std::pair<QComboBox* frmHaupt::*, QString> teile[] = {
+          {d->tag, datum.left(2)}, {d->monat, datum.mid(2, 2)}, {d->jahr, datum.mid(4)}};
+      for (const auto& [box, text] : teile)
+        if ((f->*box)->currentText().trimmed() != text) platform::setComboText(f->*box, text);
       wird_gefuellt = fuellend;
     });
 
@@ -582,6 +596,8 @@ void schreibe_patientendaten_zurueck() {
     nicht_gespeichert_grund() =
         QStringLiteral("Die Patientendaten konnten nicht gespeichert werden.");
 }
+
+int abgelehnte_datumseingaben() { return abgelehnte_daten(); }
 
 QString patientendaten_nicht_gespeichert() {
   QStringList gruende;

@@ -18,6 +18,10 @@ void schreibe_patientendaten_zurueck();
 // first name blank, or a record not written); empty when they did, or when no write-back ran
 // since the controls were last filled or emptied.
 QString patientendaten_nicht_gespeichert();
+// How many typed dates the write-back has refused so far (each told to the user, the boxes
+// back on the stored date): a command that stores the focused field first stops when this
+// grew meanwhile.
+int abgelehnte_datumseingaben();
 // Shows the current PERSON record in the patient controls and loads its notes file.
 void fuelle_patientendaten();
 // Empties the patient controls (only while PERSON stands on a middle record), the check

@@ -1,20 +1,51 @@
 #include "mainwindow/eingabegrenzen.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QValidator>
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "datastore/DB_Interface.h"
+#include "findings/datum.h"
 #include "platform/app.h"
 #include "platform/cp1252.h"
 #include "platform/messagebox.h"
 
 namespace {
+
+using Datumsteile = std::array<QString, 3>;  // day, month, year
+
+// A whole date pasted into one box of a date: the clipboard holds "24.12.1955", "1.2.1961" or
+// an eight-digit date text (read as a stored one, "19551224"), and the box's text after the
+// paste contains it.
+std::optional<Datumsteile> eingefuegtes_datum(const QString& text) {
+  static const QRegularExpression punkte(
+      QStringLiteral("^([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{4})$"));
+  static const QRegularExpression ziffern(QStringLiteral("^[0-9]{8}$"));
+  QClipboard* ablage = QGuiApplication::clipboard();
+  if (!ablage) return std::nullopt;
+  for (QClipboard::Mode modus : {QClipboard::Clipboard, QClipboard::Selection}) {
+    const QString t = ablage->text(modus).trimmed();
+    if (t.isEmpty() || !text.contains(t)) continue;
+    if (const QRegularExpressionMatch m = punkte.match(t); m.hasMatch())
+      return Datumsteile{m.captured(1), m.captured(2), m.captured(3)};
+    if (ziffern.match(t).hasMatch()) {
+      Datumsteile d;
+      zerlege_datum(t, d[0], d[1], d[2]);
+      return d;
+    }
+  }
+  return std::nullopt;
+}
 
 int personfeldbreite(const QString& feld) {
   dbases* person = datenbank().tabelle(QStringLiteral("PERSON"));
@@ -30,10 +61,21 @@ int personfeldbreite(const QString& feld) {
 // A text field shows an empty value as one blank. What the user types or pastes into a field
 // that holds only that blank replaces it, so that it neither takes a character of the width
 // nor is stored in front of the typed text.
+//
+// A date box given ganzes_datum takes a whole date pasted into it: the text too long for the
+// box is handed over whole, ganzes_datum fills the date's three boxes and the box keeps its
+// own part.
 class Eingabegrenze : public QValidator {
  public:
-  Eingabegrenze(QLineEdit* feld, std::function<int()> breite, bool raender_zaehlen)
-      : QValidator(feld), feld_(feld), breite_(std::move(breite)), raender_(raender_zaehlen) {
+  using GanzesDatum = std::function<std::optional<QString>(const Datumsteile&)>;
+
+  Eingabegrenze(QLineEdit* feld, std::function<int()> breite, bool raender_zaehlen,
+                GanzesDatum ganzes_datum = {})
+      : QValidator(feld),
+        feld_(feld),
+        breite_(std::move(breite)),
+        raender_(raender_zaehlen),
+        ganzes_datum_(std::move(ganzes_datum)) {
     if (!raender_) return;
     // The text and selection before an edit: the validator sees only the text after it, and
     // both signals come after the check.
@@ -68,6 +110,15 @@ class Eingabegrenze : public QValidator {
     if (breite <= 0) return Acceptable;
     const int zuviel = laenge(text) - breite;
     if (zuviel <= 0) return Acceptable;
+    if (ganzes_datum_) {
+      if (const std::optional<Datumsteile> datum = eingefuegtes_datum(text)) {
+        if (const std::optional<QString> eigener_teil = ganzes_datum_(*datum)) {
+          text = *eigener_teil;
+          pos = int(text.size());
+          return Acceptable;
+        }
+      }
+    }
     const int ab = std::max(0, pos - zuviel);
     text.remove(ab, pos - ab);
     pos = ab;
@@ -119,6 +170,7 @@ class Eingabegrenze : public QValidator {
   QPointer<QLineEdit> feld_;
   std::function<int()> breite_;
   bool raender_;
+  GanzesDatum ganzes_datum_;
   mutable QStringList abgelehnt_;
   QString vorher_;
   bool markiert_ = false;
@@ -132,10 +184,20 @@ void begrenze_textfeld(QLineEdit* feld, const char* personfeld) {
       feld, [name] { return personfeldbreite(name); }, true));
 }
 
-void begrenze_datumsteil(QComboBox* box, int zeichen) {
+void begrenze_datumsteil(QComboBox* box, int zeichen, std::array<QComboBox*, 3> datum, int teil) {
   if (!box->lineEdit()) return;
+  // The other two boxes are set here; this box's part goes back to the
+  // validator, which must not set its own box.
+  std::array<QPointer<QComboBox>, 3> boxen = {datum[0], datum[1], datum[2]};
+  auto ganzes_datum = [boxen, teil](const Datumsteile& d) -> std::optional<QString> {
+    for (const QPointer<QComboBox>& b : boxen)
+      if (!b || !b->lineEdit()) return std::nullopt;
+    for (int i = 0; i < 3; ++i)
+      if (i != teil) boxen[size_t(i)]->lineEdit()->setText(d[size_t(i)]);
+    return d[size_t(teil)];
+  };
   box->lineEdit()->setValidator(new Eingabegrenze(
-      box->lineEdit(), [zeichen] { return zeichen; }, false));
+      box->lineEdit(), [zeichen] { return zeichen; }, false, ganzes_datum));
 }
 
 }  // namespace
@@ -153,7 +215,7 @@ void begrenze_patientenfelder(QLineEdit* titel, QLineEdit* vorname, QLineEdit* n
 }
 
 void begrenze_datum(QComboBox* tag, QComboBox* monat, QComboBox* jahr) {
-  begrenze_datumsteil(tag, 2);
-  begrenze_datumsteil(monat, 2);
-  begrenze_datumsteil(jahr, 4);
+  begrenze_datumsteil(tag, 2, {tag, monat, jahr}, 0);
+  begrenze_datumsteil(monat, 2, {tag, monat, jahr}, 1);
+  begrenze_datumsteil(jahr, 4, {tag, monat, jahr}, 2);
 }

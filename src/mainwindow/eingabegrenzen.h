@@ -14,5 +14,6 @@ void begrenze_patientenfelder(QLineEdit* titel, QLineEdit* vorname, QLineEdit* n
 
 // The boxes of one date: day and month at most 2 characters, the year at most
 // 4, blanks before and after not counted (a year picked from a list carries a
-// leading blank).
+// leading blank). A whole date pasted into any of them ("24.12.1955",
+// "19551224") fills all three; the date is judged when it is left, as typed.
 void begrenze_datum(QComboBox* tag, QComboBox* monat, QComboBox* jahr);

@@ -257,19 +257,22 @@ void frmneuerPatient::cmdNPOK_Click() {
   // A year that gives no four-digit year, an empty one beside a day or month too, is asked
   // for again before any set is made. Three empty boxes are a blank date.
   QComboBox* falsches_jahr = nullptr;
+  QString ohne_jahr;
   schritt(label, [&] {
     for (const auto& [tag, monat, jahr] : {std::tuple{cbo_geb_tag, cbo_geb_monat, cbo_geb_jahr},
                                            std::tuple{cbo_unt_tag, cbo_unt_monat, cbo_unt_jahr}})
       if (!falsches_jahr &&
           !ist_leeres_datum(tag->currentText(), monat->currentText(), jahr->currentText()) &&
-          !ist_vierstelliges_jahr(jahresteil(jahr->currentText())))
+          !ist_vierstelliges_jahr(jahresteil(jahr->currentText()))) {
         falsches_jahr = jahr;
+        ohne_jahr = getipptes_datum(tag->currentText(), monat->currentText(), jahr->currentText());
+      }
   });
   if (falsches_jahr) {
     schritt(label, [&] {
       platform::msgBox(QStringLiteral("\"%1\" ist kein vollständiges Jahr.\r\n"
                                       "Bitte geben Sie das Jahr vierstellig ein.")
-                           .arg(falsches_jahr->currentText().trimmed()),
+                           .arg(ohne_jahr),
                        platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
                        platform::appTitle());
     });
@@ -280,9 +283,9 @@ void frmneuerPatient::cmdNPOK_Click() {
     return;
   }
 
-  // Nor is a day or month the calendar lacks (31.02., month 13).
+  // Nor is a date the calendar lacks (31.02., month 13, a year before 1901).
   QComboBox* falscher_tag = nullptr;
-  QString falsches_datum;
+  QString falsches_datum, hinweis;
   schritt(label, [&] {
     for (const auto& [tag, monat, jahr] : {std::tuple{cbo_geb_tag, cbo_geb_monat, cbo_geb_jahr},
                                            std::tuple{cbo_unt_tag, cbo_unt_monat, cbo_unt_jahr}}) {
@@ -290,17 +293,19 @@ void frmneuerPatient::cmdNPOK_Click() {
           ist_leeres_datum(tag->currentText(), monat->currentText(), jahr->currentText()) ||
           ist_kalenderdatum(tag->currentText(), monat->currentText(), jahr->currentText()))
         continue;
-      falscher_tag = tag;
-      falsches_datum = tag->currentText().trimmed() + QLatin1Char('.') +
-                       monat->currentText().trimmed() + QLatin1Char('.') +
-                       jahr->currentText().trimmed();
+      // A year before 1901 is the one to correct, not the day.
+      const bool vor_1901 = ist_jahr_vor_1901(jahr->currentText());
+      falscher_tag = vor_1901 ? jahr : tag;
+      falsches_datum = getipptes_datum(tag->currentText(), monat->currentText(),
+                                       jahr->currentText());
+      hinweis = vor_1901 ? QStringLiteral("Bitte prüfen Sie das Jahr.")
+                         : QStringLiteral("Bitte prüfen Sie Tag und Monat.");
     }
   });
   if (falscher_tag) {
     schritt(label, [&] {
-      platform::msgBox(QStringLiteral("\"%1\" ist kein gültiges Datum.\r\n"
-                                      "Bitte prüfen Sie Tag und Monat.")
-                           .arg(falsches_datum),
+      platform::msgBox(QStringLiteral("\"%1\" ist kein gültiges Datum.\r\n%2")
+                           .arg(falsches_datum, hinweis),
                        platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
                        platform::appTitle());
     });

@@ -114,7 +114,15 @@ class Fensterereignisse : public QObject {
     entladen_ = true;
     // The field being edited has not been left, so its own write-back has not run yet.
     if (!wird_gefuellt && f_.schreibe_fokusfeld_zurueck) {
-      schritt(kLabel + QStringLiteral("Form_Unload"), [this] { f_.schreibe_fokusfeld_zurueck(); });
+      bool angenommen = true;
+      schritt(kLabel + QStringLiteral("Form_Unload"),
+              [&] { angenommen = f_.schreibe_fokusfeld_zurueck(); });
+      // A typed date was refused: the user corrects it and closes again.
+      if (!angenommen) {
+        entladen_ = false;
+        event->ignore();
+        return;
+      }
     }
     int16_t cancel = 0;
     f_.Form_Unload(cancel);

@@ -75,7 +75,9 @@ void frmHaupt::verbinde_menues() {
 // The data-folder dialog may end the program at once: what is typed is stored first.
 void frmHaupt::cmd1_Click() {
   const QString l = label("cmd1_Click");
-  schritt(l, [this] { schreibe_aktives_feld_zurueck(); });
+  bool angenommen = true;
+  schritt(l, [&] { angenommen = schreibe_aktives_feld_zurueck(); });
+  if (!angenommen) return;  // a typed date was refused: told, nothing further
   schritt(l, [] {
     if (netzwerk_warnung()) zeige_frmDatenbankpfad();
   });
@@ -95,7 +97,9 @@ void frmHaupt::mnu_net_inst_Click() {
 // stored before it comes.
 void frmHaupt::mnudrucken_Click() {
   const QString l = label("mnudrucken_Click");
-  schritt(l, [this] { schreibe_aktives_feld_zurueck(); });
+  bool angenommen = true;
+  schritt(l, [&] { angenommen = schreibe_aktives_feld_zurueck(); });
+  if (!angenommen) return;  // a typed date was refused: told, nothing further
   schritt(l, [] {
     if (druckdialog()) druckdialog()(false);
   });
@@ -103,7 +107,9 @@ void frmHaupt::mnudrucken_Click() {
 
 void frmHaupt::cmdprint_Click(int) {
   const QString l = label("cmdprint_Click");
-  schritt(l, [this] { schreibe_aktives_feld_zurueck(); });
+  bool angenommen = true;
+  schritt(l, [&] { angenommen = schreibe_aktives_feld_zurueck(); });
+  if (!angenommen) return;  // a typed date was refused: told, nothing further
   schritt(l, [] {
     if (druckdialog()) druckdialog()(true);
   });
@@ -111,7 +117,9 @@ void frmHaupt::cmdprint_Click(int) {
 
 void frmHaupt::mnu_Daten_loeschen_Click() {
   const QString l = QStringLiteral("Error in Frmhaupt: Sub mnu_Daten_loeschen_Click");
-  schritt(l, [this] { schreibe_aktives_feld_zurueck(); });
+  bool angenommen = true;
+  schritt(l, [&] { angenommen = schreibe_aktives_feld_zurueck(); });
+  if (!angenommen) return;  // a typed date was refused: told, nothing further
   MsgResult antwort = MsgResult::Cancel;
   schritt(l, [&] {
     antwort = platform::msgBox(
@@ -139,8 +147,10 @@ void frmHaupt::mnu_Daten_loeschen_Click() {
 
 void frmHaupt::mnuspeichern_Click() {
   const QString l = label("mnuspeichern_Click");
-  // The message must not come before the data are on disk.
-  schritt(l, [this] { schreibe_aktives_feld_zurueck(); });
+  // The message must not come before the data are on disk, and none after a refused date.
+  bool angenommen = true;
+  schritt(l, [&] { angenommen = schreibe_aktives_feld_zurueck(); });
+  if (!angenommen) return;
   schritt(l, [] {
     const QString titel = QStringLiteral("Daten speichern");
     if (!wird_gespeichert()) {
@@ -165,7 +175,9 @@ void frmHaupt::mnuspeichern_Click() {
 
 void frmHaupt::mnuFileExit_Click() {
   const QString l = label("mnuFileExit_Click");
-  schritt(l, [this] { schreibe_aktives_feld_zurueck(); });
+  bool angenommen = true;
+  schritt(l, [&] { angenommen = schreibe_aktives_feld_zurueck(); });
+  if (!angenommen) return;  // a typed date was refused: told, nothing further
   MsgResult antwort = MsgResult::Cancel;
   schritt(l, [&] {
     const QString frage = QStringLiteral("Wirklich das Programm beenden?");
@@ -191,7 +203,9 @@ void frmHaupt::mnuFileExit_Click() {
 
 void frmHaupt::cmd_neuer_patient_Click() {
   const QString l = label("cmd_neuer_patient_Click");
-  schritt(l, [this] { schreibe_aktives_feld_zurueck(); });
+  bool angenommen = true;
+  schritt(l, [&] { angenommen = schreibe_aktives_feld_zurueck(); });
+  if (!angenommen) return;  // a typed date was refused: told, nothing further
   int zeitpunkt = -1;
   schritt(l, [&] {
     zeitpunkt = lstzeitpunkt->currentRow();

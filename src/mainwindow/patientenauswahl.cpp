@@ -378,6 +378,8 @@ void frmHaupt::cmd_OK_Click() {
 void frmHaupt::cmd_folgeruntersuchung_Click() {
   const QString l = label("cmd_folgeruntersuchung_Click");
   // The selection reloads the fields: what is typed must be stored first.
-  schritt(l, [this] { schreibe_aktives_feld_zurueck(); });
+  bool angenommen = true;
+  schritt(l, [&] { angenommen = schreibe_aktives_feld_zurueck(); });
+  if (!angenommen) return;  // a typed date was refused: no follow-up of a date not stored
   schritt(l, [] { lege_folgeuntersuchung_an(); });
 }

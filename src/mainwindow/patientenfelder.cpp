@@ -157,8 +157,9 @@ void frmHaupt::cbo_datum_Click(QComboBox* box, const char* handler) {
 
 void frmHaupt::cbo_unt_KeyPress(int& KeyAscii, const char* handler, const char* meldung) {
   schritt(label_von(handler), [&] {
-    // Delete (127) is an editing key here, not a typed character.
-    if (KeyAscii <= 13 || KeyAscii == 127) return;
+    // Control keys (Backspace, Enter, Ctrl+V pasting a date) and Delete (127) edit the box;
+    // they are no typed characters.
+    if (KeyAscii < 32 || KeyAscii == 127) return;
     if (QStringLiteral("0123456789").contains(QChar(KeyAscii))) return;
     platform::msgBox(QString::fromLatin1(meldung), platform::MsgButtons::OK,
                      platform::MsgIcon::None);
@@ -166,8 +167,10 @@ void frmHaupt::cbo_unt_KeyPress(int& KeyAscii, const char* handler, const char* 
   });
 }
 
-void frmHaupt::schreibe_aktives_feld_zurueck() {
+bool frmHaupt::schreibe_aktives_feld_zurueck() {
+  const int abgelehnt = abgelehnte_datumseingaben();
   QWidget* aktiv = fokus->current();
   for (const Fokusfeld& ff : fokusfelder(*this))
     if (ff.control == aktiv) verlassen(*this, ff);
+  return abgelehnte_datumseingaben() == abgelehnt;
 }

@@ -359,8 +359,6 @@ void frmprintfenster::Drucke() {
       stemple_kreuz(aufkleber_, kreuz, kreuz_position(k).x(), kreuz_position(k).y());
     }
   });
-  // The print dialog holds the focus: the field's own LostFocus would come too late.
-  schritt(kDrucke, [&] { hauptform().schreibe_aktives_feld_zurueck(); });
   schritt(kDrucke, [&] { hauptform().mstmenu->setCurrentIndex(1); });
   drucken([&](platform::Printer& pr) {
     pr.paintPicture(aufkleber_, linker_rand, pr.currentY, 10.0, 6.66);

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "findings/patientendaten.h"
+#include "mainwindow/form/frmHaupt.h"
 #include "platform/dialog_runner.h"
 #include "platform/messagebox.h"
 #include "platform/printers.h"
@@ -279,6 +280,14 @@ void frmprtdlg::cmdPropert_Click() {
 
 void frmprtdlg::cmdOK_Click() {
   const QString l = label("Sub cmdOK_Click");
+  // The dialog holds the focus, so the field typed into last has not been left: it is
+  // stored before anything is read from the window. A refused date prints nothing; the
+  // dialog stays open for the corrected date.
+  bool angenommen = true;
+  schritt(l, [&] {
+    if (fhauptform) angenommen = fhauptform->schreibe_aktives_feld_zurueck();
+  });
+  if (!angenommen) return;
   schritt(l, [&] {
     if (optwas[0]->isChecked()) frmprintfenster::instanz().Drucke();
   });

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "fixtures/platform_doubles.h"
 #include "platform/clock.h"
 
@@ -24,9 +26,8 @@ TEST(Datum, SetztDatumZusammen) {
       {" 5 ", " 3", " 1983 ", "05031983"},
       {"5", "3", "19", "05032019"},
       {"5", "3", "21", "05031921"},
-      {"5", "3", "0", "05032000"},
-      {"5", "3", "7", "05032007"},    // one character: padded before the century
-      {"5", "3", " 7 ", "05032007"},  // trimmed before the length tests
+      {"5", "3", "0", ""},  // one digit is a year begun, not one of this century
+      {"5", "3", " 7 ", ""},
       {"5", "3", " ", ""},            // a day without its year: no date
       {"", "", "1983", "01011983"},
       {"5", "3", "20", "05032020"},
@@ -79,6 +80,18 @@ TEST(Datum, NurDreiLeereTeileSindEinLeeresDatum) {
   EXPECT_FALSE(ist_leeres_datum("", "", "1983"));
   EXPECT_FALSE(ist_kalenderdatum("", "", ""));
   EXPECT_FALSE(ist_kalenderdatum("5", "3", ""));
+}
+
+// Only a date stored and read back as itself is one: before 1901 the stored text would be read
+// the other way round.
+TEST(Datum, KalenderdatumAbDemJahr1901) {
+  const std::pair<std::array<const char*, 3>, bool> faelle[] = {
+      {{"0", "00", "1980"}, true},  {{"1", "1", "1901"}, true},   {{"29", "2", "96"}, true},
+      {{"31", "12", "1900"}, false}, {{"19", "05", "1012"}, false}, {{"31", "04", "1980"}, false},
+      {{"5", "3", "1"}, false},      {{"1", "13", "1980"}, false},
+  };
+  for (const auto& [d, gilt] : faelle)
+    EXPECT_EQ(ist_kalenderdatum(d[0], d[1], d[2]), gilt) << d[0] << "." << d[1] << "." << d[2];
 }
 
 TEST(Datum, ZusammenUndZerlegtIstDasselbe) {

@@ -200,7 +200,7 @@ TEST_F(PatientendatenTest, NotesFileNameTable) {
       {"Muster", {"05", "03", "1950"}, {"01", "02", "2010"}, "Muster1950030520100201.rtf"},
       // Days and months as typed or picked name the file of the stored date.
       {" Muster ", {"5", "3", " 1950"}, {"1", "2", " 2010"}, "Muster1950030520100201.rtf"},
-      {"Muster", {"", "0", "50"}, {"31", "12", "7"}, "Muster1950010120071231.rtf"},
+      {"Muster", {"", "0", "50"}, {"31", "12", "07"}, "Muster1950010120071231.rtf"},
       // No year invented for an empty one.
       {"Muster", {"05", "03", ""}, {"01", "02", "2010"}, "Muster030520100201.rtf"},
       // Nothing that could name another folder or that a shared folder refuses.

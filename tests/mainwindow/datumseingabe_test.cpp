@@ -4,14 +4,17 @@
 // one. Driven by focus and keys on the real main window, read back from person.fct.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <functional>
 #include <optional>
 
@@ -21,6 +24,15 @@
 #include "fixtures/sperrhalter.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "mainwindow/frmneuerPatient.h"
+#include "mainwindow/hauptform_laden.h"
+#include "mainwindow/menues.h"
+#include "platform/richtextbox.h"
+#include "platform/video.h"
+
+// Failure messages show texts, not code units.
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -96,9 +108,15 @@ TEST_F(DatumseingabeTest, AValidDateTypedInAnyOrderIsStoredAsTypedWithoutAWord) 
     const char* vorher;  // the stored date
     const char *tag, *monat, *jahr;
     const char* gespeichert;
+    const char* gezeigt = nullptr;  // the boxes afterwards; nullptr: as typed
   };
   const Fall faelle[] = {
       {"29.02.2000 over 03.03.2021", false, "03032021", "29", "02", "2000", "29022000"},
+      {"01.01.1901, the first year taken", false, "05031960", "01", "01", "1901", "01011901"},
+      {"day and month 0 are the first", false, "05031960", "0", "00", "1980", "01011980",
+       "01.01.1980"},
+      {"examination 5.3.2009, shown as stored", true, "01022010", "5", "3", "2009", "05032009",
+       "05.03.2009"},
       {"31.12.1999 over the leap day 29.02.2024", false, "29022024", "31", "12", "1999",
        "31121999"},
       {"30.04.1970 over a 31st", false, "31011959", "30", "04", "1970", "30041970"},
@@ -121,7 +139,8 @@ TEST_F(DatumseingabeTest, AValidDateTypedInAnyOrderIsStoredAsTypedWithoutAWord) 
       const auto person = lies("person.fct");
       ASSERT_EQ(person.size(), 1u);
       EXPECT_EQ(person[0][fall.untersuchung ? "UNTDATUM" : "GEBDATUM"], fall.gespeichert);
-      EXPECT_EQ(gezeigt(b), QString("%1.%2.%3").arg(fall.tag, fall.monat, fall.jahr));
+      EXPECT_EQ(gezeigt(b), fall.gezeigt ? QString(fall.gezeigt)
+                                         : QString("%1.%2.%3").arg(fall.tag, fall.monat, fall.jahr));
       beende();
     }
   }
@@ -147,10 +166,24 @@ TEST_F(DatumseingabeTest, ADateTheCalendarLacksIsRefusedOnlyWhenTheDateIsLeft) {
        "\"30.02.2009\" ist kein gültiges Datum, das Untersuchungsdatum bleibt 31.01.2010.\r\n"
        "Bitte prüfen Sie Tag und Monat."},
       {"day 7 with the year emptied", false, "05031960", "7", "03", "", false,
-       "\"\" ist kein vollständiges Jahr, das Geburtsdatum bleibt 05.03.1960.\r\n"
+       "\"7.03.\" ist kein vollständiges Jahr, das Geburtsdatum bleibt 05.03.1960.\r\n"
        "Bitte geben Sie das Jahr vierstellig ein."},
+      {"a one-digit year", false, "05031960", "5", "3", "1", false,
+       "\"5.3.1\" ist kein vollständiges Jahr, das Geburtsdatum bleibt 05.03.1960.\r\n"
+       "Bitte geben Sie das Jahr vierstellig ein."},
+      {"examination year 7", true, "01022010", "01", "01", "7", true,
+       "\"01.01.7\" ist kein vollständiges Jahr, das Untersuchungsdatum bleibt 01.02.2010.\r\n"
+       "Bitte geben Sie das Jahr vierstellig ein."},
+      // Stored, these would be read back the other way round (1905-10-12).
+      {"19.05.1012", false, "05031960", "19", "05", "1012", false,
+       "\"19.05.1012\" ist kein gültiges Datum, das Geburtsdatum bleibt 05.03.1960.\r\n"
+       "Bitte prüfen Sie das Jahr."},
+      {"examination 31.12.1900", true, "01022010", "31", "12", "1900", false,
+       "\"31.12.1900\" ist kein gültiges Datum, das Untersuchungsdatum bleibt 01.02.2010.\r\n"
+       "Bitte prüfen Sie das Jahr."},
   };
-  // Ways to leave the date: another field, the findings tab, "Speichern".
+  // Ways to leave the date: another field, the findings tab, "Speichern" (which then says
+  // nothing more).
   struct Weg {
     const char* name;
     std::function<void(frmHaupt*)> verlasse;
@@ -161,7 +194,7 @@ TEST_F(DatumseingabeTest, ADateTheCalendarLacksIsRefusedOnlyWhenTheDateIsLeft) {
       {"the findings tab",
        [](frmHaupt* f) { klick(f->mstmenu->tabBar(), f->mstmenu->tabBar()->tabRect(1).center()); },
        0},
-      {"Speichern", [](frmHaupt* f) { f->mnuspeichern->trigger(); }, 1},
+      {"Speichern", [](frmHaupt* f) { f->mnuspeichern->trigger(); }, 0},
   };
   for (const Fall& fall : faelle) {
     for (const Weg& weg : wege) {
@@ -209,7 +242,7 @@ TEST_F(DatumseingabeTest, EmptiedDateBoxesStoreABlankDate) {
   const Fall faelle[] = {
       {"birth date emptied", false, "", "", "", "", "01.01.1901"},
       {"examination date emptied", true, "", "", "", "", "01.01.1901"},
-      {"birth year only", false, "", "", "1975", "01011975", "..1975"},
+      {"birth year only", false, "", "", "1975", "01011975", "01.01.1975"},
   };
   for (const Fall& fall : faelle) {
     for (bool jahr_zuerst : {false, true}) {
@@ -252,9 +285,16 @@ TEST_F(DatumseingabeTest, TheNewPatientDialogTakesDatesTheSameWay) {
       {"examination date emptied", true, "", "", "", nullptr, ""},
       {"29.02.1996", false, "29", "02", "1996", nullptr, "29021996"},
       {"birth year emptied beside day 5", false, "5", "", "",
-       "\"\" ist kein vollständiges Jahr.\r\n"
+       "\"5..\" ist kein vollständiges Jahr.\r\n"
        "Bitte geben Sie das Jahr vierstellig ein.",
        "05011961"},
+      {"a one-digit birth year", false, "5", "3", "1",
+       "\"5.3.1\" ist kein vollständiges Jahr.\r\n"
+       "Bitte geben Sie das Jahr vierstellig ein.",
+       "05031961"},
+      {"birth date 19.05.1012", false, "19", "05", "1012",
+       "\"19.05.1012\" ist kein gültiges Datum.\r\nBitte prüfen Sie das Jahr.", "19051961"},
+      {"day and month 0", false, "0", "0", "1980", nullptr, "01011980"},
   };
   for (const Fall& fall : faelle) {
     for (bool jahr_zuerst : {false, true}) {
@@ -318,6 +358,167 @@ TEST_F(DatumseingabeTest, EmptiedBoxesUnderAnotherCopysLockShowTheDateStillStore
   EXPECT_EQ(gezeigt(b), "05.03.1960");
   beende();
   andere_kopie.reset();  // only now: this copy must not take the lock while it ends
+}
+
+// A command that stores the focused field first and finds the typed date refused goes no
+// further than the refusal: nothing then claims the data saved, the window stays open, no
+// follow-up or new patient is made from a date not stored. The date corrected, the command
+// goes through.
+TEST_F(DatumseingabeTest, ACommandFindingTheTypedDateRefusedStopsAfterTheRefusal) {
+  QStringList ende;
+  setze_programmende_nach_entladen([&] { ende << "Programmende"; });
+  setze_druckdialog([&](bool) { ende << "Druckdialog"; });
+  platform::setCodecProbe([] { return true; });
+  // The menus as the user opens them: Alt+D, then the entry's key.
+  auto datei_menue = [](frmHaupt* f, Qt::Key eintrag) {
+    QTest::keyClick(f, Qt::Key_D, Qt::AltModifier);
+    QWidget* menue = QApplication::activePopupWidget();
+    ASSERT_NE(menue, nullptr);
+    QTest::keyClick(menue, eintrag);
+  };
+  struct Befehl {
+    const char* name;
+    std::function<void(frmHaupt*)> waehle;
+    QString danach;  // the command's own message once the date is corrected
+  };
+  const Befehl befehle[] = {
+      {"Speichern (Alt+D, S)", [&](frmHaupt* f) { datei_menue(f, Qt::Key_S); },
+       "Die Patienten- und Befunddaten sind gespeichert!"},
+      {"Beenden (Alt+D, B)", [&](frmHaupt* f) { datei_menue(f, Qt::Key_B); },
+       "Die Daten sind gesichert.\rWirklich das Programm beenden?"},
+      {"Drucken (Alt+D, D)", [&](frmHaupt* f) { datei_menue(f, Qt::Key_D); }, ""},
+      {"Daten Löschen (Alt+D, L)", [&](frmHaupt* f) { datei_menue(f, Qt::Key_L); }, ""},
+      {"the window's close box", [](frmHaupt* f) { f->close(); }, ""},
+      // Pressed while the focus stays in the date, as a shortcut would.
+      {"Folgeunters.", [](frmHaupt* f) { f->cmd_folgeruntersuchung->click(); }, ""},
+      {"Neuer Patient", [](frmHaupt* f) { f->cmd_neuer_patient->click(); }, ""},
+  };
+  for (const Befehl& befehl : befehle) {
+    for (bool untersuchung : {false, true}) {
+      SCOPED_TRACE(std::string(befehl.name) + (untersuchung ? ", examination" : ", birth"));
+      starte(herr("1", "Muster"));
+      const size_t vorher = boxen.requests().size();
+      const Boxen b = boxenVon(untersuchung);
+      const QString jahr = untersuchung ? "2010" : "1960";
+      tippeDatum(b, "31", "04", jahr, false);
+      boxen.answer(platform::MsgResult::OK);
+      befehl.waehle(f);
+      warte();
+      ASSERT_EQ(boxen.requests().size(), vorher + 1) << boxen.requests().back().text.toStdString();
+      EXPECT_TRUE(boxen.requests()[vorher].text.startsWith("\"31.04." + jahr +
+                                                          "\" ist kein gültiges Datum"))
+          << boxen.requests()[vorher].text.toStdString();
+      EXPECT_TRUE(dialoge.titles.isEmpty()) << dialoge.titles.join(", ").toStdString();
+      EXPECT_TRUE(f->isVisible());
+      EXPECT_TRUE(ende.isEmpty());
+      const auto person = lies("person.fct");
+      ASSERT_EQ(person.size(), 1u);  // no follow-up, no new patient
+      EXPECT_EQ(person[0][untersuchung ? "UNTDATUM" : "GEBDATUM"], untersuchung ? "01022010" : "05031960");
+
+      if (!befehl.danach.isEmpty()) {
+        // Corrected, the same command goes through and says so.
+        tippeDatum(b, "30", "04", jahr, false);
+        boxen.answer(platform::MsgResult::Cancel);
+        befehl.waehle(f);
+        warte();
+        ASSERT_EQ(boxen.requests().size(), vorher + 2);
+        EXPECT_EQ(boxen.requests().back().text, befehl.danach);
+        EXPECT_EQ(lies("person.fct")[0][untersuchung ? "UNTDATUM" : "GEBDATUM"], "3004" + jahr);
+      }
+      beende();
+    }
+  }
+  setze_programmende_nach_entladen({});
+  setze_druckdialog({});
+  platform::setCodecProbe({});
+}
+
+// A whole date pasted (Ctrl+V, through the clipboard) into any box of a date fills the three
+// boxes; the date is judged when it is left, as if typed. Any other text is cut to what the
+// box takes.
+TEST_F(DatumseingabeTest, AWholeDatePastedIntoADateBoxFillsTheDate) {
+  struct Fall {
+    const char* name;
+    bool untersuchung;
+    int box;  // 0 day, 1 month, 2 year
+    const char* ablage;
+    const char* gezeigt;      // right after the paste
+    const char* gespeichert;  // after leaving the date
+    const char* meldung;      // the refusal, nullptr: none
+  };
+  const Fall faelle[] = {
+      {"24.12.1955 into the birth day", false, 0, "24.12.1955", "24.12.1955", "24121955", nullptr},
+      {"1.2.1961 with a line end into the birth year", false, 2, "1.2.1961\n", "1.2.1961",
+       "01021961", nullptr},
+      {"20091224 into the examination month", true, 1, "20091224", "24.12.2009", "24122009",
+       nullptr},
+      {"31.04.1980 into the birth month", false, 1, "31.04.1980", "31.04.1980", "05031960",
+       "\"31.04.1980\" ist kein gültiges Datum, das Geburtsdatum bleibt 05.03.1960.\r\n"
+       "Bitte prüfen Sie Tag und Monat."},
+      {"24.12. is no whole date", false, 0, "24.12.", "24.03.1960", "24031960", nullptr},
+      {"1955 into the examination day", true, 0, "1955", "19.02.2010", "19022010", nullptr},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    starte(herr("1", "Muster"));
+    const size_t vorher = boxen.requests().size();
+    const Boxen b = boxenVon(fall.untersuchung);
+    QComboBox* box = fall.box == 0 ? b.tag : fall.box == 1 ? b.monat : b.jahr;
+    QApplication::clipboard()->setText(QString::fromLatin1(fall.ablage));
+    fokus(box);
+    box->lineEdit()->selectAll();
+    taste(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    EXPECT_EQ(gezeigt(b), fall.gezeigt);
+    EXPECT_EQ(boxen.requests().size(), vorher);
+    if (fall.meldung) boxen.answer(platform::MsgResult::OK);
+    fokus(f->txt_ort);
+    fokus(neutral());
+    ASSERT_EQ(boxen.requests().size(), vorher + (fall.meldung ? 1u : 0u));
+    if (fall.meldung) {
+      EXPECT_EQ(boxen.requests().back().text, fall.meldung);
+    }
+    EXPECT_EQ(lies("person.fct")[0][fall.untersuchung ? "UNTDATUM" : "GEBDATUM"],
+              fall.gespeichert);
+    beende();
+  }
+}
+
+// The new-patient dialog's date boxes take a pasted date the same way.
+TEST_F(DatumseingabeTest, TheNewPatientDialogTakesAPastedDate) {
+  starte(herr("1", "Muster"));
+  const size_t vorher = boxen.requests().size();
+  QApplication::clipboard()->setText("24.12.1955");
+  dialoge.then([&](QDialog& d) {
+    auto* np = qobject_cast<frmneuerPatient*>(&d);
+    ASSERT_NE(np, nullptr);
+    ersetze(np->txt_npvorname, "Eva");
+    ersetze(np->txt_npnachname, "Neu");
+    fokus(np->cbo_geb_jahr);
+    np->cbo_geb_jahr->lineEdit()->selectAll();
+    taste(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    EXPECT_EQ(gezeigt({np->cbo_geb_tag, np->cbo_geb_monat, np->cbo_geb_jahr}), "24.12.1955");
+    klick(np->cmdNPOK);
+  });
+  klick(f->cmd_neuer_patient);
+  warte();
+  EXPECT_EQ(boxen.requests().size(), vorher);
+  const auto person = lies("person.fct");
+  ASSERT_EQ(person.size(), 2u);
+  EXPECT_EQ(person[1]["GEBDATUM"], "24121955");
+  beende();
+}
+
+// The notes header names the examination date as stored: an emptied day is the first.
+TEST_F(DatumseingabeTest, TheNotesHeaderNamesTheDateAsStored) {
+  starte(herr("1", "Muster"));  // examined on 01.02.2010
+  fokus(f->cbo_unt_tag);
+  tippeHier(f->cbo_unt_tag, "");
+  klick(f->mstmenu->tabBar(), f->mstmenu->tabBar()->tabRect(2).center());
+  warte();
+  EXPECT_EQ(f->txtnotizen->text(), "Notizen zum CMD-Kurzbefund vom 01.02.2010 : \r\n\r\n");
+  EXPECT_EQ(gezeigt(boxenVon(true)), "01.02.2010");
+  EXPECT_EQ(lies("person.fct")[0]["UNTDATUM"], "01022010");
+  beende();
 }
 
 }  // namespace

@@ -270,6 +270,7 @@ TEST_F(FelderTest, ExaminationDateBoxesTakeDigitsOnly) {
                 {Qt::Key_0, "0", false, "10"}};
   for (const auto& b : boxen_) {
     QComboBox* box = f->*b.box;
+    const QString gezeigt = box->currentText();
     fokus(box);
     box->lineEdit()->setText("1");
     for (const auto& t : tasten) {
@@ -291,8 +292,8 @@ TEST_F(FelderTest, ExaminationDateBoxesTakeDigitsOnly) {
     box->lineEdit()->setCursorPosition(0);
     taste(Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
     EXPECT_EQ(box->currentText(), "0");
-    // A day or month 0 is refused on leaving the box; that is not what this test is about.
-    box->lineEdit()->setText("1");
+    // What the date typed here becomes on leaving the box is not what this test is about.
+    box->lineEdit()->setText(gezeigt);
   }
   fokus(neutral());
 

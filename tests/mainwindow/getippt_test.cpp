@@ -52,7 +52,8 @@ struct Jahr {
   const char* getippt;
   const char* gespeichert;  // the year stored; nullptr: refused, the stored date stays
 };
-const Jahr kJahre[] = {{"20", "2020"}, {"5", "2005"}, {"2009", "2009"}, {"198", nullptr}};
+// A single digit is a year begun, refused like "198".
+const Jahr kJahre[] = {{"20", "2020"}, {"5", nullptr}, {"2009", "2009"}, {"198", nullptr}};
 
 struct Datumsbox {
   const char* name;
@@ -85,7 +86,10 @@ TEST_F(GetipptTest, ATypedYearIsStoredWithFourDigitsOrNotAtAll) {
         EXPECT_EQ(box->currentText(), QString::fromLatin1(d.vorher).mid(4));
         ASSERT_EQ(boxen.requests().size(), meldungen + 1);
         const platform::MsgRequest& r = boxen.requests().back();
-        EXPECT_TRUE(r.text.startsWith("\"198\" ist kein vollständiges Jahr")) << r.text.toStdString();
+        // The date as typed: the stored day and month beside the typed year.
+        EXPECT_TRUE(r.text.startsWith("\"" + QString(d.vorher_gezeigt).left(6) + j.getippt +
+                                      "\" ist kein vollständiges Jahr"))
+            << r.text.toStdString();
         EXPECT_TRUE(r.text.contains(d.vorher_gezeigt)) << r.text.toStdString();
         EXPECT_EQ(r.icon, platform::MsgIcon::Exclamation);
         // Leaving another field does not ask again.
@@ -116,7 +120,7 @@ TEST_F(GetipptTest, TheNewPatientDialogStaysOpenForADateItCannotTake) {
   };
   const Fall faelle[] = {
       {"a year without century", nullptr, nullptr, "198", &frmneuerPatient::cbo_geb_jahr, "1985",
-       "\"198\" ist kein vollständiges Jahr", "01011985"},
+       "\"01.01.198\" ist kein vollständiges Jahr", "01011985"},
       {"a day the month lacks", "31", "02", "1959", &frmneuerPatient::cbo_geb_tag, "28",
        "\"31.02.1959\" ist kein gültiges Datum.\r\nBitte prüfen Sie Tag und Monat.", "28021959"},
   };
@@ -222,10 +226,10 @@ TEST_F(GetipptTest, ADayOrMonthTheCalendarLacksIsNotStored) {
        "\"29.02.1900\""},
       {"29 February of 1960", "29011960", &frmHaupt::cbo_geb_monat, "02", "29021960", nullptr},
       {"29 February of 2000", "29022004", &frmHaupt::cbo_geb_jahr, "2000", "29022000", nullptr},
-      {"month 00", "05031960", &frmHaupt::cbo_geb_monat, "00", nullptr, "\"05.00.1960\""},
+      {"month 00 is January", "05031960", &frmHaupt::cbo_geb_monat, "00", "05011960", nullptr},
       {"month 13", "05031960", &frmHaupt::cbo_geb_monat, "13", nullptr, "\"05.13.1960\""},
       {"day 32", "05031960", &frmHaupt::cbo_geb_tag, "32", nullptr, "\"32.03.1960\""},
-      {"day 0", "05031960", &frmHaupt::cbo_geb_tag, "0", nullptr, "\"0.03.1960\""},
+      {"day 0 is the first", "05031960", &frmHaupt::cbo_geb_tag, "0", "01031960", nullptr},
       {"day 31 of December", "05121960", &frmHaupt::cbo_geb_tag, "31", "31121960", nullptr},
       {"examination day 31 of April", "01042010", &frmHaupt::cbo_unt_tag, "31", nullptr,
        "\"31.04.2010\""},

@@ -246,7 +246,9 @@ TEST_F(Notizdateien, AnOldFileTwoSetsNameStaysWithTheFirstAndIsPrintedOnlyForIt)
   EXPECT_TRUE(gedruckt.join('|').contains("Anna und Berta")) << gedruckt.join('|').toStdString();
   waehle("Zander, Jan");
   EXPECT_TRUE(notizen().contains("Zander Schiene"));
-  EXPECT_TRUE(datei(kMuster) == gemeinsam) << "the shared file changed";
+  // Printing stored the field being edited first, and with it Anna's notes into her file.
+  EXPECT_TRUE(datei(kMuster).contains("Anna und Berta beide Bruxismus"));
+  EXPECT_FALSE(datei(kMuster).contains("Berta Schiene")) << "Berta's notes in Anna's file";
   EXPECT_TRUE(datei("Zander1950030520100201.rtf") == zanders) << "Zander's file changed";
 }
 

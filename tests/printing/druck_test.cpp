@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+#include "datastore/DB_Interface.h"
 #include "findings/befund.h"
 #include "findings/patientendaten.h"
 #include "fixtures/druck_harness.h"
@@ -276,6 +277,79 @@ TEST_F(DruckTest, ModelessDialogPrintsTheWindowAsItIsAtOk) {
   EXPECT_TRUE(
       liesPdf(katalog->documents[0])
           .zeilen.contains(QStringLiteral("Patientin Muster, Dr. Eva-Maria, geb. 05.03.1960")));
+}
+
+// The dialog opened from the menu stays open while a date is typed in the main window: OK
+// judges that date before anything is printed. A refused date prints nothing and leaves the
+// dialog open; corrected, what is printed is what is stored.
+TEST_F(DruckTest, ADateTypedBesideTheOpenDialogIsJudgedBeforeAnythingIsPrinted) {
+  if (ohnePoppler()) GTEST_SKIP() << "poppler-utils (/usr/bin/pdftotext, pdftoppm) missing";
+  struct Fall {
+    const char* name;
+    bool untersuchung;
+    int dokument;
+    const char *tag, *monat;  // corrected to these
+    QString gedruckt;         // the printed line naming the date
+    const char* gespeichert;
+  };
+  const Fall faelle[] = {
+      {"birth date, findings sheet", false, 0, "30", "4",
+       "Patientin Muster, Dr. Eva, geb. 30.04.1960", "30041960"},
+      {"examination date, findings sheet", true, 0, "3", "04", "vom 03.04.2010", "03042010"},
+      {"birth date, notes", false, 1, "30", "04", "Notizen zu Dr. Muster, Eva :", "30041960"},
+  };
+  setze_druckdialog(zeige_druckdialog);
+  auto tippe = [](QComboBox* box, const QString& text) {
+    fokus(box);
+    box->lineEdit()->selectAll();
+    for (QChar c : text) taste(c.unicode(), Qt::NoModifier, QString(c));
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    schliesseDruck();
+    setze_druckdialog(zeige_druckdialog);
+    zerstoere_hauptform();
+    setze_datenbank_zurueck();
+    // The notes saved under the corrected date by the case before.
+    for (const QString& alt : QDir(datenordner()).entryList({"*.rtf"}))
+      QFile::remove(datenordner() + alt);
+    zeigePatientin(QStringLiteral("Dr."), QStringLiteral("Eva"), QStringLiteral("Muster"));
+    if (fall.dokument == 1) notizen("{\\rtf1\\ansi Befund\\par\n}");
+    const char* feld = fall.untersuchung ? "UNTDATUM" : "GEBDATUM";
+    const QString vorher = lies("person.fct")[0][feld];
+    QComboBox* tag = fall.untersuchung ? f->cbo_unt_tag : f->cbo_geb_tag;
+    QComboBox* monat = fall.untersuchung ? f->cbo_unt_monat : f->cbo_geb_monat;
+
+    f->mnudrucken->trigger();
+    frmprtdlg* d = frmprtdlg::geladen();
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->isModal());
+    d->optwas[fall.dokument]->setChecked(true);
+    tippe(tag, "31");
+    taste(Qt::Key_Tab);
+    tippe(monat, "04");
+    const size_t meldungen = boxen.requests().size();
+    boxen.answer(platform::MsgResult::OK);
+    klick(d->cmdOK);
+    ASSERT_EQ(boxen.requests().size(), meldungen + 1);
+    EXPECT_TRUE(boxen.requests().back().text.contains("\"31.04.")) << boxen.requests().back().text.toStdString();
+    EXPECT_TRUE(katalog->documents.isEmpty())
+        << liesPdf(katalog->documents[0]).zeilen.join(" | ").toStdString();
+    ASSERT_EQ(frmprtdlg::geladen(), d);
+    EXPECT_EQ(lies("person.fct")[0][feld], vorher);
+
+    tippe(tag, fall.tag);
+    taste(Qt::Key_Tab);
+    tippe(monat, fall.monat);
+    klick(d->cmdOK);
+    EXPECT_EQ(boxen.requests().size(), meldungen + 1);
+    EXPECT_EQ(frmprtdlg::geladen(), nullptr);
+    ASSERT_EQ(katalog->documents.size(), 1);
+    EXPECT_TRUE(liesPdf(katalog->documents[0]).zeilen.contains(fall.gedruckt))
+        << liesPdf(katalog->documents[0]).zeilen.join(" | ").toStdString();
+    EXPECT_EQ(lies("person.fct")[0][feld], fall.gespeichert);
+    katalog->documents.clear();
+  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -252,8 +252,9 @@ class frmHaupt : public QMainWindow {
   void cbo_unt_KeyPress(int& KeyAscii, const char* handler, const char* meldung);
   // Runs the LostFocus handler of the patient field or notes box that has the focus (the
   // control being edited). Every path that changes the tab or the record set while that
-  // control keeps the focus, or under wird_gefuellt, runs it first.
-  void schreibe_aktives_feld_zurueck();
+  // control keeps the focus, or under wird_gefuellt, runs it first. False when a typed date
+  // was refused meanwhile: the command that called it stops after the refusal.
+  bool schreibe_aktives_feld_zurueck();
 
   // Help pane and side tab bar.
   void verbinde_hilfe();
@@ -313,8 +314,9 @@ class frmHaupt : public QMainWindow {
   void ClearSelections();
   // Writes back the patient field or the notes box that has the focus (set by the patient
   // field handlers). Closing the window runs it before Form_Unload while wird_gefuellt is
-  // clear, since leaving the window does not raise the field's LostFocus.
-  std::function<void()> schreibe_fokusfeld_zurueck;
+  // clear, since leaving the window does not raise the field's LostFocus. False when a typed
+  // date was refused: the window stays open.
+  std::function<bool()> schreibe_fokusfeld_zurueck;
 
  private:
   void baue_menues();
