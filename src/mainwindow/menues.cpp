@@ -140,7 +140,7 @@ void frmHaupt::mnu_Daten_loeschen_Click() {
 void frmHaupt::mnuspeichern_Click() {
   const QString l = label("mnuspeichern_Click");
   // The message must not come before the data are on disk.
-  schritt(l, [this] { schreibe_aktives_feld_zurueck(); });
+  schritt(l, [this] { speichere_eingaben(); });
   schritt(l, [] {
     const QString titel = QStringLiteral("Daten speichern");
     if (!wird_gespeichert()) {
@@ -165,7 +165,7 @@ void frmHaupt::mnuspeichern_Click() {
 
 void frmHaupt::mnuFileExit_Click() {
   const QString l = label("mnuFileExit_Click");
-  schritt(l, [this] { schreibe_aktives_feld_zurueck(); });
+  schritt(l, [this] { speichere_eingaben(); });
   MsgResult antwort = MsgResult::Cancel;
   schritt(l, [&] {
     const QString frage = QStringLiteral("Wirklich das Programm beenden?");
@@ -186,12 +186,24 @@ void frmHaupt::mnuFileExit_Click() {
                                QStringLiteral("Programm beenden"));
   });
   if (antwort != MsgResult::OK) return;
+  // The question above named what is not stored.
+  beenden_bestaetigt = true;
   schritt(l, [this] { close(); });
+  beenden_bestaetigt = false;
 }
 
 void frmHaupt::cmd_neuer_patient_Click() {
   const QString l = label("cmd_neuer_patient_Click");
-  schritt(l, [this] { schreibe_aktives_feld_zurueck(); });
+  schritt(l, [this] { speichere_eingaben(); });
+  bool bleiben = false;
+  schritt(l, [&] {
+    bleiben = !notizen_aufgeben(
+        QStringLiteral("Wenn Sie jetzt einen neuen Patienten anlegen, gehen die Notizen verloren."),
+        QStringLiteral("Trotzdem einen neuen Patienten anlegen? Mit \"Nein\" bleiben Sie bei "
+                       "%1 und den Notizen.")
+            .arg(aktueller_eintrag()));
+  });
+  if (bleiben) return;
   int zeitpunkt = -1;
   schritt(l, [&] {
     zeitpunkt = lstzeitpunkt->currentRow();

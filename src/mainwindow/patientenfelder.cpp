@@ -166,8 +166,17 @@ void frmHaupt::cbo_unt_KeyPress(int& KeyAscii, const char* handler, const char* 
   });
 }
 
-void frmHaupt::schreibe_aktives_feld_zurueck() {
+bool frmHaupt::schreibe_aktives_feld_zurueck() {
   QWidget* aktiv = fokus->current();
-  for (const Fokusfeld& ff : fokusfelder(*this))
-    if (ff.control == aktiv) verlassen(*this, ff);
+  for (const Fokusfeld& ff : fokusfelder(*this)) {
+    if (ff.control != aktiv) continue;
+    verlassen(*this, ff);
+    return true;
+  }
+  return false;
+}
+
+void frmHaupt::speichere_eingaben() {
+  if (schreibe_aktives_feld_zurueck() || wird_gefuellt) return;
+  if (notizen_nicht_gespeichert()) schreibe_patientendaten_zurueck();
 }

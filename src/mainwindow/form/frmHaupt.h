@@ -252,8 +252,16 @@ class frmHaupt : public QMainWindow {
   void cbo_unt_KeyPress(int& KeyAscii, const char* handler, const char* meldung);
   // Runs the LostFocus handler of the patient field or notes box that has the focus (the
   // control being edited). Every path that changes the tab or the record set while that
-  // control keeps the focus, or under wird_gefuellt, runs it first.
-  void schreibe_aktives_feld_zurueck();
+  // control keeps the focus, or under wird_gefuellt, runs it first. Whether such a control
+  // had the focus.
+  bool schreibe_aktives_feld_zurueck();
+  // The same, and notes that an earlier write-back could not store are tried once more (the
+  // focused control's own write-back tries them already): before "Speichern" and the end say
+  // whether the data are stored.
+  void speichere_eingaben();
+  // The user chose to end through "Beenden" after being told what is not stored: closing the
+  // window asks nothing more.
+  bool beenden_bestaetigt = false;
 
   // Help pane and side tab bar.
   void verbinde_hilfe();
