@@ -162,8 +162,9 @@ TEST_F(UngespeicherteNotizen, AreStoredBySaveByTheChangeOfPatientAndAtTheEndOnce
   EXPECT_TRUE(dateiinhalt(albers).contains("Zweite"));
 }
 
-// While the disk stays full, choosing another patient and closing the window try once more
-// and then ask. "Nein" keeps the patient, the window and the typed notes; "Ja" gives them up.
+// While the disk stays full, choosing another patient, closing the window and making a new
+// patient or a follow-up try once more and then ask. "Nein" keeps the patient, the window and
+// the typed notes; "Ja" gives them up.
 TEST_F(UngespeicherteNotizen, StillRefusedAreGivenUpOnlyWhenTheUserSaysSo) {
   ASSERT_TRUE(Main(0));
   frmHaupt& f = *fhauptform;
@@ -189,6 +190,14 @@ TEST_F(UngespeicherteNotizen, StillRefusedAreGivenUpOnlyWhenTheUserSaysSo) {
        grund + "\r\rWenn Sie das Programm jetzt beenden, gehen die Notizen verloren.\r"
                "Trotzdem beenden? Mit \"Nein\" läuft das Programm weiter und die Notizen "
                "bleiben."},
+      {"new patient", [&] { klick(f.cmd_neuer_patient); },
+       grund + "\r\rWenn Sie jetzt einen neuen Patienten anlegen, gehen die Notizen verloren.\r"
+               "Trotzdem einen neuen Patienten anlegen? Mit \"Nein\" bleiben Sie bei Albers, "
+               "Anna und den Notizen."},
+      {"follow-up", [&] { klick(f.cmd_folgeruntersuchung); },
+       grund + "\r\rWenn Sie jetzt eine Folgeuntersuchung anlegen, gehen die Notizen "
+               "verloren.\rTrotzdem eine Folgeuntersuchung anlegen? Mit \"Nein\" bleiben Sie "
+               "bei Albers, Anna und den Notizen."},
   };
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.name);
