@@ -200,6 +200,7 @@ bool notizen_bleiben(const QString& satz_vorher, int32_t person_vorher) {
   if (satzkennung() == satz_vorher) return true;
   DB_Interface& db = datenbank();
   const QString P = QStringLiteral("PERSON");
+  if (!db.tabelle(P)) return false;
   const int32_t ziel = db.tabelle(P)->RecordNumber();
   db.gehe_zu_satz(P, person_vorher);
   if (satzkennung() != satz_vorher) return false;  // gone meanwhile: nothing to come back to
@@ -370,8 +371,10 @@ void frmHaupt::cmd_OK_Click() {
   QString satz_vorher;
   int32_t person_vorher = 0;
   schritt(l, [&] {
+    const dbases* person = datenbank().tabelle(QStringLiteral("PERSON"));
+    if (!person) return;
     satz_vorher = satzkennung();
-    person_vorher = datenbank().tabelle(QStringLiteral("PERSON"))->RecordNumber();
+    person_vorher = person->RecordNumber();
   });
   schritt(l, [&] {
     s = cbopatienten->currentText();
