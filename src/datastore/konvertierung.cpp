@@ -1,6 +1,8 @@
 #include "datastore/konvertierung.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -19,9 +21,12 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "datastore/datenort.h"
 #include "datastore/dbases.h"
@@ -537,6 +542,124 @@ bool nimm_unterbrochene_konvertierung_zurueck() {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
+// The private copy of a source folder's tables
+
+namespace {
+
+const char kKopieVorsilbe[] = "Trelvano-";
+const char kKopieSperre[] = "sperre";
+
+// "Trelvano-" and the six letters or digits of a temporary folder.
+bool ist_kopiename(const char* name) {
+  const QByteArray n(name);
+  const int vorsilbe = int(sizeof kKopieVorsilbe) - 1;
+  if (n.size() != vorsilbe + 6 || !n.startsWith(kKopieVorsilbe)) return false;
+  for (char c : n.mid(vorsilbe))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+      return false;
+  return true;
+}
+
+bool halte_sperre(int fd) {
+  struct flock sperre {};
+  sperre.l_type = F_WRLCK;
+  sperre.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &sperre) == 0;
+}
+
+// A folder "Trelvano-XXXXXX" in the temporary folder that holds the copies of the patient
+// tables while one conversion runs, removed when it ends. The run holds a lock on the file
+// "sperre" inside (which carries its process id) as long as it lives; a run killed midway
+// leaves the folder without a holder, and the next conversion removes it.
+class Arbeitskopie {
+ public:
+  Arbeitskopie()
+      : ordner_(QDir::tempPath() + QLatin1Char('/') + QLatin1String(kKopieVorsilbe) +
+                QStringLiteral("XXXXXX")) {
+    if (!ordner_.isValid()) throw platform::RuntimeError(75, ordner_.errorString());
+    const QString datei = ordner_.path() + QLatin1Char('/') + QLatin1String(kKopieSperre);
+    sperre_ = ::open(QFile::encodeName(datei).constData(),
+                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (sperre_ < 0) platform::throwErrno(datei);
+    halte_sperre(sperre_);
+    const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+    platform::writeAll(sperre_, pid.constData(), size_t(pid.size()));
+  }
+  ~Arbeitskopie() {
+    ordner_.remove();
+    if (sperre_ >= 0) ::close(sperre_);
+  }
+  Arbeitskopie(const Arbeitskopie&) = delete;
+  Arbeitskopie& operator=(const Arbeitskopie&) = delete;
+  QString pfad() const { return ordner_.path(); }
+
+ private:
+  QTemporaryDir ordner_;
+  int sperre_ = -1;
+};
+
+// Removes the folder `name` in `temp` when it is a copy of a run that is dead: a folder (no
+// link) of this user whose "sperre" nobody holds. A run takes its lock before it writes its
+// process id; an empty "sperre", or none (an earlier version kept no lock), counts only once
+// the folder has not changed for ten minutes.
+void entferne_wenn_verwaist(int temp, const char* name) {
+  const int ordner = ::openat(temp, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (ordner < 0) return;
+  struct Schliessen {
+    int fd;
+    ~Schliessen() {
+      if (fd >= 0) ::close(fd);
+    }
+  } ordner_zu{ordner}, sperre_zu{-1};
+  struct stat st {};
+  if (::fstat(ordner, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return;
+  const bool ruhig = st.st_mtime + 600 < ::time(nullptr);
+  sperre_zu.fd = ::openat(ordner, kKopieSperre, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (sperre_zu.fd < 0) {
+    if (errno != ENOENT || !ruhig) return;
+  } else {
+    struct stat sp {};
+    if (::fstat(sperre_zu.fd, &sp) != 0 || !S_ISREG(sp.st_mode)) return;
+    if (!halte_sperre(sperre_zu.fd)) return;  // the run lives, or there is no way to tell
+    if (sp.st_size == 0 && !ruhig) return;
+  }
+  const int kopie = ::dup(ordner);
+  if (kopie < 0) return;
+  DIR* inhalt = ::fdopendir(kopie);
+  if (!inhalt) {
+    ::close(kopie);
+    return;
+  }
+  std::vector<QByteArray> namen;
+  while (const dirent* e = ::readdir(inhalt)) {
+    const QByteArray n(e->d_name);
+    if (n != "." && n != "..") namen.push_back(n);
+  }
+  ::closedir(inhalt);
+  // Only the files: a link goes as a link, a folder inside stays (and so does this one).
+  for (const QByteArray& n : namen) ::unlinkat(ordner, n.constData(), 0);
+  ::unlinkat(temp, name, AT_REMOVEDIR);
+}
+
+}  // namespace
+
+void entferne_liegengebliebene_kopien() {
+  const int temp =
+      ::open(QFile::encodeName(QDir::tempPath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (temp < 0) return;
+  DIR* eintraege = ::fdopendir(temp);
+  if (!eintraege) {
+    ::close(temp);
+    return;
+  }
+  std::vector<QByteArray> namen;
+  while (const dirent* e = ::readdir(eintraege))
+    if (ist_kopiename(e->d_name)) namen.emplace_back(e->d_name);
+  for (const QByteArray& n : namen) entferne_wenn_verwaist(temp, n.constData());
+  ::closedir(eintraege);
+}
+
+// ---------------------------------------------------------------------------------------
 // Folders
 
 bool konvertiere_datenbanken(QString& quelle) {
@@ -546,10 +669,10 @@ bool konvertiere_datenbanken(QString& quelle) {
   struct Aufraeumen {
     ~Aufraeumen() { schliesse_arbeitstabellen(); }
   } aufraeumen;
-  QTemporaryDir kopie;
+  std::optional<Arbeitskopie> kopie;
   const bool geoeffnet = schritt(l, [&] {
     schliesse_arbeitstabellen();
-    if (!kopie.isValid()) throw platform::RuntimeError(75, kopie.errorString());
+    kopie.emplace();
     QString eigen = dbpfad;
     pathcomplete(eigen);
     QString ordner = quelle.trimmed();
@@ -558,7 +681,7 @@ bool konvertiere_datenbanken(QString& quelle) {
       const QString name = QLatin1String(kTabellen[i]);
       ausgang[i] = std::make_unique<dbases>();
       ausgang[i]->FileOpen(datei_im_ordner(eigen, name));
-      const QString ziel = kopie.path() + QLatin1Char('/') + name;
+      const QString ziel = kopie->pfad() + QLatin1Char('/') + name;
       const QString datei = datei_im_ordner(ordner, name);
       kopiere_quelle(datei, ziel);
       eingang[i] = std::make_unique<dbases>();
@@ -663,6 +786,8 @@ bool bearbeite_datei(QString& name, QString& endung, QString& begleitdatei, QStr
 
 bool bearbeite_alte_datenbanken() {
   const QString l = label("Sub bearbeite_alte_datenbanken");
+  // Copies of patient tables that killed runs left in the temporary folder.
+  schritt(l, [] { entferne_liegengebliebene_kopien(); });
   // A set whose copy was stopped midway goes first; without that nothing is converted.
   if (!nimm_unterbrochene_konvertierung_zurueck()) return false;
   bool ganz = true;

@@ -20,9 +20,15 @@ class QTimer;
 // Registers the conversion and the drive search with the data location step.
 void verdrahte_konvertierung();
 
-// The whole conversion, with its progress window. A set whose copy was stopped midway by
-// the last conversion is taken back first. False when a folder the user chose could not be
-// converted whole, so that the conversion is offered again at the next start.
+// Removes the folders "Trelvano-XXXXXX" in the temporary folder that conversions of this
+// user killed midway left there with their copies of the source tables. A live run's folder
+// (its run holds the lock of the file "sperre" inside), another user's, and links stay.
+void entferne_liegengebliebene_kopien();
+
+// The whole conversion, with its progress window. What killed runs left in the temporary
+// folder is removed first, and a set whose copy was stopped midway by the last conversion is
+// taken back. False when a folder the user chose could not be converted whole, so that the
+// conversion is offered again at the next start.
 bool bearbeite_alte_datenbanken();
 // Searches the drives for name & endung and offers every folder that holds begleitdatei
 // (when given) and whose path contains pfadwort (when given; letter case ignored). False when

@@ -606,6 +606,16 @@ QString patientendaten_nicht_gespeichert() {
   return gruende.join(QLatin1Char('\r'));
 }
 
+bool notizen_nicht_gespeichert() { return !notizen_nicht_gespeichert_grund().isEmpty(); }
+
+bool notizen_aufgeben(const QString& folge, const QString& frage) {
+  if (!notizen_nicht_gespeichert()) return true;
+  return platform::msgBox(notizen_nicht_gespeichert_grund() + QStringLiteral("\r\r") + folge +
+                              QStringLiteral("\r") + frage,
+                          platform::MsgButtons::YesNo, platform::MsgIcon::Exclamation,
+                          platform::appTitle(), 2) == platform::MsgResult::Yes;
+}
+
 void fuelle_patientendaten() {
   frmHaupt* f = fhauptform;
   DB_Interface& db = datenbank();

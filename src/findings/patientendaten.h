@@ -22,6 +22,14 @@ QString patientendaten_nicht_gespeichert();
 // back on the stored date): a command that stores the focused field first stops when this
 // grew meanwhile.
 int abgelehnte_datumseingaben();
+// Whether the notes box holds notes that the last write-back could not save to their file
+// (a full disk, a folder that cannot be written). They stay in the box until a write-back
+// saves them, or a fill or a clear replaces them.
+bool notizen_nicht_gespeichert();
+// Asked before such notes are given up: why they are not saved, then folge (what giving them
+// up means) and frage, with "Ja" and "Nein", "Nein" the default. True on "Ja", and at once
+// when no notes wait.
+bool notizen_aufgeben(const QString& folge, const QString& frage);
 // Shows the current PERSON record in the patient controls and loads its notes file.
 void fuelle_patientendaten();
 // Empties the patient controls (only while PERSON stands on a middle record), the check

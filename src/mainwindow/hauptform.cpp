@@ -33,10 +33,10 @@ void frmHaupt::verbinde_ereignisse() {
 
   // Patient fields and notes
   verbinde_patientenfelder();
-  schreibe_fokusfeld_zurueck = [this] { return schreibe_aktives_feld_zurueck(); };
+  schreibe_fokusfeld_zurueck = [this] { return speichere_eingaben(); };
   // Typed in this window while the modeless data-folder dialog stood open.
   frmDatenbankpfad::setze_vor_dem_ende([w = QPointer<frmHaupt>(this)] {
-    if (w) w->schreibe_aktives_feld_zurueck();
+    if (w) w->speichere_eingaben();
   });
 
   // Help pane and side tab bar

@@ -15,6 +15,7 @@
 #include "datastore/DB_Interface.h"
 #include "datastore/semaphore.h"
 #include "findings/datum.h"
+#include "findings/patientendaten.h"
 #include "findings/patientenliste.h"
 #include "mainwindow/frmDIVX.h"
 #include "mainwindow/frmende.h"
@@ -112,8 +113,9 @@ class Fensterereignisse : public QObject {
     event->accept();
     if (entladen_) return;
     entladen_ = true;
-    // The field being edited has not been left, so its own write-back has not run yet.
-    if (!wird_gefuellt && f_.schreibe_fokusfeld_zurueck) {
+    // The field being edited has not been left, so its own write-back has not run yet
+    // ("Beenden" has run it before its question).
+    if (!wird_gefuellt && !f_.beenden_bestaetigt && f_.schreibe_fokusfeld_zurueck) {
       bool angenommen = true;
       schritt(kLabel + QStringLiteral("Form_Unload"),
               [&] { angenommen = f_.schreibe_fokusfeld_zurueck(); });
@@ -123,6 +125,21 @@ class Fensterereignisse : public QObject {
         event->ignore();
         return;
       }
+    }
+    // Notes that could not be saved are given up only when the user says so; "Beenden" has
+    // asked already.
+    bool bleiben = false;
+    if (!f_.beenden_bestaetigt)
+      schritt(kLabel + QStringLiteral("Form_Unload"), [&] {
+        bleiben = !notizen_aufgeben(
+            QStringLiteral("Wenn Sie das Programm jetzt beenden, gehen die Notizen verloren."),
+            QStringLiteral("Trotzdem beenden? Mit \"Nein\" läuft das Programm weiter und die "
+                           "Notizen bleiben."));
+      });
+    if (bleiben) {
+      entladen_ = false;
+      event->ignore();
+      return;
     }
     int16_t cancel = 0;
     f_.Form_Unload(cancel);

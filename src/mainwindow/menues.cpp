@@ -149,7 +149,7 @@ void frmHaupt::mnuspeichern_Click() {
   const QString l = label("mnuspeichern_Click");
   // The message must not come before the data are on disk, and none after a refused date.
   bool angenommen = true;
-  schritt(l, [&] { angenommen = schreibe_aktives_feld_zurueck(); });
+  schritt(l, [&] { angenommen = speichere_eingaben(); });
   if (!angenommen) return;
   schritt(l, [] {
     const QString titel = QStringLiteral("Daten speichern");
@@ -176,7 +176,7 @@ void frmHaupt::mnuspeichern_Click() {
 void frmHaupt::mnuFileExit_Click() {
   const QString l = label("mnuFileExit_Click");
   bool angenommen = true;
-  schritt(l, [&] { angenommen = schreibe_aktives_feld_zurueck(); });
+  schritt(l, [&] { angenommen = speichere_eingaben(); });
   if (!angenommen) return;  // a typed date was refused: told, nothing further
   MsgResult antwort = MsgResult::Cancel;
   schritt(l, [&] {
@@ -198,14 +198,26 @@ void frmHaupt::mnuFileExit_Click() {
                                QStringLiteral("Programm beenden"));
   });
   if (antwort != MsgResult::OK) return;
+  // The question above named what is not stored.
+  beenden_bestaetigt = true;
   schritt(l, [this] { close(); });
+  beenden_bestaetigt = false;
 }
 
 void frmHaupt::cmd_neuer_patient_Click() {
   const QString l = label("cmd_neuer_patient_Click");
   bool angenommen = true;
-  schritt(l, [&] { angenommen = schreibe_aktives_feld_zurueck(); });
+  schritt(l, [&] { angenommen = speichere_eingaben(); });
   if (!angenommen) return;  // a typed date was refused: told, nothing further
+  bool bleiben = false;
+  schritt(l, [&] {
+    bleiben = !notizen_aufgeben(
+        QStringLiteral("Wenn Sie jetzt einen neuen Patienten anlegen, gehen die Notizen verloren."),
+        QStringLiteral("Trotzdem einen neuen Patienten anlegen? Mit \"Nein\" bleiben Sie bei "
+                       "%1 und den Notizen.")
+            .arg(aktueller_eintrag()));
+  });
+  if (bleiben) return;
   int zeitpunkt = -1;
   schritt(l, [&] {
     zeitpunkt = lstzeitpunkt->currentRow();

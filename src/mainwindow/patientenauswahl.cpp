@@ -191,6 +191,31 @@ class OeffnenNachLoslassen : public QObject {
   frmHaupt* form_;
 };
 
+// Notes that a write-back could not store stay in the box: selecting their own set again
+// keeps them instead of loading the file, and another set takes their place only after they
+// were tried once more on their own set and the user gave them up. True when the window stays
+// with them; PERSON then stands on its record from before (person_vorher) again.
+bool notizen_bleiben(const QString& satz_vorher, int32_t person_vorher) {
+  if (!notizen_nicht_gespeichert()) return false;
+  if (satzkennung() == satz_vorher) return true;
+  DB_Interface& db = datenbank();
+  const QString P = QStringLiteral("PERSON");
+  if (!db.tabelle(P)) return false;
+  const int32_t ziel = db.tabelle(P)->RecordNumber();
+  db.gehe_zu_satz(P, person_vorher);
+  if (satzkennung() != satz_vorher) return false;  // gone meanwhile: nothing to come back to
+  if (!wird_gefuellt) schreibe_patientendaten_zurueck();
+  if (notizen_aufgeben(
+          QStringLiteral("Wenn Sie jetzt einen anderen Patienten wählen, gehen die Notizen "
+                         "verloren."),
+          QStringLiteral("Trotzdem wechseln? Mit \"Nein\" bleiben Sie bei %1 und den Notizen.")
+              .arg(aktueller_eintrag()))) {
+    db.gehe_zu_satz(P, ziel);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void frmHaupt::verbinde_patientenauswahl() {
@@ -343,6 +368,14 @@ void frmHaupt::cmd_OK_Click() {
   const QString l = label("cmd_OK_Click");
   QString s;
   std::optional<int32_t> nummer;
+  QString satz_vorher;
+  int32_t person_vorher = 0;
+  schritt(l, [&] {
+    const dbases* person = datenbank().tabelle(QStringLiteral("PERSON"));
+    if (!person) return;
+    satz_vorher = satzkennung();
+    person_vorher = person->RecordNumber();
+  });
   schritt(l, [&] {
     s = cbopatienten->currentText();
     // Not picked from the list: a text equal to the current set's entry keeps that set, also
@@ -356,6 +389,16 @@ void frmHaupt::cmd_OK_Click() {
   });
   if (!gefunden) {
     // Nothing to select: stay on the current set and show its entry again.
+    schritt(l, [this] {
+      autoergaenzung_aktiv = true;
+      platform::setComboText(cbopatienten, aktueller_eintrag());
+      autoergaenzung_aktiv = false;
+    });
+    return;
+  }
+  bool bleiben = false;
+  schritt(l, [&] { bleiben = notizen_bleiben(satz_vorher, person_vorher); });
+  if (bleiben) {
     schritt(l, [this] {
       autoergaenzung_aktiv = true;
       platform::setComboText(cbopatienten, aktueller_eintrag());
@@ -379,7 +422,17 @@ void frmHaupt::cmd_folgeruntersuchung_Click() {
   const QString l = label("cmd_folgeruntersuchung_Click");
   // The selection reloads the fields: what is typed must be stored first.
   bool angenommen = true;
-  schritt(l, [&] { angenommen = schreibe_aktives_feld_zurueck(); });
+  schritt(l, [&] { angenommen = speichere_eingaben(); });
   if (!angenommen) return;  // a typed date was refused: no follow-up of a date not stored
+  bool bleiben = false;
+  schritt(l, [&] {
+    bleiben = !notizen_aufgeben(
+        QStringLiteral("Wenn Sie jetzt eine Folgeuntersuchung anlegen, gehen die Notizen "
+                       "verloren."),
+        QStringLiteral("Trotzdem eine Folgeuntersuchung anlegen? Mit \"Nein\" bleiben Sie bei "
+                       "%1 und den Notizen.")
+            .arg(aktueller_eintrag()));
+  });
+  if (bleiben) return;
   schritt(l, [] { lege_folgeuntersuchung_an(); });
 }

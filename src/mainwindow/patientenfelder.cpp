@@ -174,3 +174,14 @@ bool frmHaupt::schreibe_aktives_feld_zurueck() {
     if (ff.control == aktiv) verlassen(*this, ff);
   return abgelehnte_datumseingaben() == abgelehnt;
 }
+
+bool frmHaupt::speichere_eingaben() {
+  QWidget* aktiv = fokus->current();
+  const auto felder = fokusfelder(*this);
+  const bool feld_hatte_fokus =
+      std::any_of(felder.begin(), felder.end(), [aktiv](const Fokusfeld& ff) { return ff.control == aktiv; });
+  if (!schreibe_aktives_feld_zurueck()) return false;
+  if (!feld_hatte_fokus && !wird_gefuellt && notizen_nicht_gespeichert())
+    schreibe_patientendaten_zurueck();
+  return true;
+}

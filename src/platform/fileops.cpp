@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <ctime>
+#include <vector>
 
 #include "platform/runtime_error.h"
 
@@ -29,7 +31,59 @@ struct Fd {
   }
 };
 
-// An empty file under a fresh hidden name beside target, removed again unless kept.
+// A write lock on the whole file, held by this open file description until it is closed.
+bool lockWhole(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// ".<name>.<random>.tmp", the name TempBeside gives a temporary file beside <name>.
+bool isTempName(const QByteArray& entry, const QByteArray& prefix) {
+  if (!entry.startsWith(prefix) || !entry.endsWith(".tmp")) return false;
+  const QByteArray random = entry.mid(prefix.size(), entry.size() - prefix.size() - 4);
+  if (random.isEmpty() || random.size() > 7) return false;
+  for (char c : random)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
+  return true;
+}
+
+// Removes what earlier writes of target left beside it: a process killed before its rename
+// leaves its temporary file behind. A writer holds its file's lock from before its first byte
+// to the end, on this workstation or another; a file nobody holds that has content, or that
+// has been empty for a minute, belongs to a dead writer. Links are not followed.
+void removeDeadTemps(const QFileInfo& info) {
+  const int folder =
+      ::open(QFile::encodeName(info.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  DIR* entries = ::fdopendir(folder);
+  if (!entries) {
+    ::close(folder);
+    return;
+  }
+  const QByteArray prefix =
+      QFile::encodeName(QLatin1Char('.') + info.fileName() + QLatin1Char('.'));
+  std::vector<QByteArray> names;
+  while (const dirent* e = ::readdir(entries))
+    if (isTempName(QByteArray(e->d_name), prefix)) names.emplace_back(e->d_name);
+  for (const QByteArray& name : names) {
+    Fd temp;
+    temp.fd = ::openat(folder, name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {}, now {};
+    if (temp.fd < 0 || ::fstat(temp.fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (!lockWhole(temp.fd)) continue;  // a live writer's, or no way to tell
+    if (st.st_size == 0 && st.st_mtime + 60 > ::time(nullptr)) continue;
+    if (::fstatat(folder, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+        now.st_ino != st.st_ino || now.st_dev != st.st_dev)
+      continue;
+    ::unlinkat(folder, name.constData(), 0);
+  }
+  ::closedir(entries);
+}
+
+// An empty file under a fresh hidden name beside target, removed again unless kept. It is
+// locked while it lives.
 struct TempBeside {
   QByteArray name;
   Fd file;
@@ -38,12 +92,16 @@ struct TempBeside {
   // False with errno set when no such file can be made.
   bool create(const QString& target) {
     const QFileInfo info(target);
+    removeDeadTemps(info);
     for (int attempt = 0; attempt < 100; ++attempt) {
       name = QFile::encodeName(
           info.path() + QLatin1String("/.") + info.fileName() + QLatin1Char('.') +
           QString::number(QRandomGenerator::global()->generate(), 36) + QLatin1String(".tmp"));
       file.fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (file.fd >= 0) return true;
+      if (file.fd >= 0) {
+        lockWhole(file.fd);  // a file system without locks: its leftovers stay
+        return true;
+      }
       if (errno != EEXIST) break;
     }
     name.clear();  // not ours to remove

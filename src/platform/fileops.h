@@ -13,6 +13,8 @@ bool writeAll(int fd, const char* data, size_t size);
 
 // Writes data to a temporary file beside path and renames it over path. Where the folder
 // lets us replace an existing file but not create one, the file is overwritten in place.
+// Temporary files that earlier writes of path left behind (a writer killed before its rename)
+// are removed first; one whose writer still works on it stays.
 void writeFileReplacing(const QString& path, const QByteArray& data);
 
 // Creates path exclusively with data; false when path exists already. A file that could not

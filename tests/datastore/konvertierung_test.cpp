@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <fcntl.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -116,10 +117,17 @@ class KonvertierungTest : public ::testing::Test {
     // The drive search looks into the Wine prefix first; not into the real ~/.wine.
     wineprefix = qgetenv("WINEPREFIX");
     qputenv("WINEPREFIX", QFile::encodeName(R + "/keine_wine"));
+    // The conversion's private copies, and what killed runs left of them, stay in the test's
+    // folder.
+    tmpdir = qgetenv("TMPDIR");
+    ASSERT_TRUE(QDir().mkpath(temp()));
+    qputenv("TMPDIR", QFile::encodeName(temp()));
   }
   void TearDown() override {
     qputenv("WINEPREFIX", wineprefix);
     if (wineprefix.isNull()) qunsetenv("WINEPREFIX");
+    qputenv("TMPDIR", tmpdir);
+    if (tmpdir.isNull()) qunsetenv("TMPDIR");
     platform::setWriteFault({});
     Frmkonv::entladen();
     loesche_semaphore();  // the conversion takes the data folder's lock
@@ -135,6 +143,7 @@ class KonvertierungTest : public ::testing::Test {
   QString prog() const { return R + "/inst/Trelvano"; }
   QString daten() const { return R + "/inst/Morvask_Patientendaten/"; }
   QString quelle() const { return R + "/C/Praxis/Morvask/"; }
+  QString temp() const { return R + "/tmp"; }
 
   static void schreibe(const QString& datei, const QByteArray& inhalt) {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(datei).path()));
@@ -200,7 +209,7 @@ class KonvertierungTest : public ::testing::Test {
 
   QTemporaryDir tmp;
   QString R;
-  QByteArray wineprefix;
+  QByteArray wineprefix, tmpdir;
   platform::FixedDriveList laufwerke;
   platform::ScriptedDialogRunner dialoge;
   Fragen fragen;
@@ -654,10 +663,7 @@ class UnterbrocheneKonvertierungTest : public KonvertierungTest {
         QByteArray("--gtest_filter=") + t->test_suite_name() + "." + t->name();
     const QByteArray ordner = QByteArray(kKindOrdner) + "=" + QFile::encodeName(R);
     const QByteArray abbruch = QByteArray(kKindAbbruch) + "=" + QByteArray::number(k);
-    // What a killed conversion leaves in its temporary folder goes with the test's folder.
-    const QString temp = R + "/tmp";
-    QDir().mkpath(temp);
-    std::vector<QByteArray> umgebung{ordner, abbruch, "TMPDIR=" + QFile::encodeName(temp)};
+    std::vector<QByteArray> umgebung{ordner, abbruch, "TMPDIR=" + QFile::encodeName(temp())};
     // The child writes no test report of its own over the parent's.
     for (char** e = environ; *e; ++e)
       if (!QByteArray(*e).startsWith("GTEST_OUTPUT=") && !QByteArray(*e).startsWith("TMPDIR="))
@@ -716,12 +722,21 @@ class UnterbrocheneKonvertierungTest : public KonvertierungTest {
 
 // Killed at any write to the own tables, the conversion is finished at the next start: every
 // source set whole exactly once, the free set taken over, no blank or half set left, the
-// sources untouched and the marker gone only then.
+// sources untouched and the marker gone only then. The copies of the source tables that the
+// killed run left in the temporary folder are gone after that start too.
 TEST_F(UnterbrocheneKonvertierungTest, KilledAtAnyWriteIsFinishedWholeAtTheNextStart) {
   als_kind_abbrechen();
+  // Without the home folder that the killed test process itself made there.
+  const auto im_temp = [&] {
+    QStringList namen = QDir(temp()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                               QDir::NoDotAndDotDot);
+    namen.removeIf([](const QString& n) { return n.startsWith("trelvano-test-"); });
+    return namen.join(' ');
+  };
   daten_anlegen();
   const QByteArray quelle_vorher = quelle_bytes();
   starte();
+  EXPECT_EQ(im_temp(), "");
   const QStringList dateien = QDir(daten()).entryList(QDir::Files | QDir::Hidden);
   erwarte_vollstaendig(dateien);
 
@@ -733,15 +748,94 @@ TEST_F(UnterbrocheneKonvertierungTest, KilledAtAnyWriteIsFinishedWholeAtTheNextS
     if (WIFEXITED(status)) break;  // every write came to pass
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     EXPECT_TRUE(QFile::exists(prog() + "/firsttime.ini"));
+    const QString liegengeblieben = im_temp();
+    EXPECT_FALSE(liegengeblieben.isEmpty()) << "the killed run's copy of the sources";
 
     starte();
     erwarte_vollstaendig(dateien);
     EXPECT_EQ(quelle_bytes(), quelle_vorher);
+    EXPECT_EQ(im_temp(), "") << "left by the killed run: " << liegengeblieben.toStdString();
     if (HasFailure()) break;
   }
   if (!HasFailure()) {
     EXPECT_GT(k, 9) << "too few writes to interrupt every set";
   }
+}
+
+// What killed conversions left in the temporary folder goes at the next conversion, and
+// nothing else there: not the copy of a run that still lives (it holds the lock of the file
+// "sperre" inside), not a folder of another user or of another name, not a link.
+TEST_F(KonvertierungTest, LeftoversOfKilledRunsGoAtTheNextConversionAndNothingElse) {
+  std::vector<int> sperren;
+  const auto kopie = [&](const QString& pfad, bool mit_sperre) {
+    ASSERT_TRUE(QDir().mkpath(pfad));
+    ASSERT_TRUE(QFile::setPermissions(pfad, QFile::ReadOwner | QFile::WriteOwner |
+                                                QFile::ExeOwner));
+    schreibe(pfad + "/person.fct", "Meier");
+    if (mit_sperre) schreibe(pfad + "/sperre", "4711\n");  // the run's process id
+  };
+  const auto gehalten = [&](const QString& pfad) {
+    kopie(pfad, true);
+    const int fd = ::open(QFile::encodeName(pfad + "/sperre").constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock l {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &l), 0);
+    sperren.push_back(fd);
+  };
+  const auto alt = [](const QString& pfad) {
+    const struct timeval t[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+    ASSERT_EQ(::utimes(QFile::encodeName(pfad).constData(), t), 0);
+  };
+  const bool als_root = ::geteuid() == 0;
+  struct Fall {
+    const char* name;
+    std::function<void(const QString&)> anlegen;
+    bool bleibt;
+  };
+  const Fall faelle[] = {
+      {"Trelvano-a1B2c3", [&](const QString& p) { kopie(p, true); }, false},
+      {"Trelvano-d4E5f6", gehalten, true},
+      // Left by an earlier version, which kept no lock; a live run has its lock at once.
+      {"Trelvano-g7H8i9", [&](const QString& p) { kopie(p, false), alt(p); }, false},
+      {"Trelvano-j1K2l3", [&](const QString& p) { kopie(p, false); }, true},
+      // A run between its lock file and its process id.
+      {"Trelvano-z7Y8x9",
+       [&](const QString& p) {
+         kopie(p, false);
+         schreibe(p + "/sperre", QByteArray());
+       },
+       true},
+      {"Trelvano-m4N5o6",
+       [&](const QString& p) {
+         kopie(R + "/ziel", true);
+         ASSERT_TRUE(QFile::link(R + "/ziel", p));
+       },
+       true},
+      {"Trelvano-p7Q8r9",
+       [&](const QString& p) {
+         kopie(p, true);
+         if (als_root) {
+           ASSERT_EQ(::chown(QFile::encodeName(p).constData(), 4242, 4242), 0);
+         }
+       },
+       als_root},
+      {"Andere-s1T2u3", [&](const QString& p) { kopie(p, true); }, true},
+      {"Trelvano-v4W5x6y", [&](const QString& p) { kopie(p, true); }, true},
+  };
+  for (const Fall& fall : faelle) fall.anlegen(temp() + "/" + fall.name);
+  ASSERT_FALSE(HasFatalFailure());
+
+  bearbeite_alte_datenbanken();
+  for (int fd : sperren) ::close(fd);
+
+  for (const Fall& fall : faelle) {
+    const QFileInfo info(temp() + "/" + fall.name);
+    EXPECT_EQ(info.exists() || info.isSymLink(), fall.bleibt) << fall.name;
+  }
+  EXPECT_TRUE(QFile::exists(R + "/ziel/person.fct")) << "a link is never followed";
+  EXPECT_TRUE(QFile::exists(temp() + "/Trelvano-d4E5f6/person.fct"));
 }
 
 // Killed while it noted the set it was about to write, before any record of it: the note,

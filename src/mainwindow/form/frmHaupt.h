@@ -255,6 +255,13 @@ class frmHaupt : public QMainWindow {
   // control keeps the focus, or under wird_gefuellt, runs it first. False when a typed date
   // was refused meanwhile: the command that called it stops after the refusal.
   bool schreibe_aktives_feld_zurueck();
+  // The same, and notes that an earlier write-back could not store are tried once more (the
+  // focused control's own write-back tries them already): before "Speichern" and the end say
+  // whether the data are stored. False when a typed date was refused.
+  bool speichere_eingaben();
+  // The user chose to end through "Beenden" after being told what is not stored: closing the
+  // window asks nothing more.
+  bool beenden_bestaetigt = false;
 
   // Help pane and side tab bar.
   void verbinde_hilfe();
