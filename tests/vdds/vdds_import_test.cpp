@@ -519,6 +519,57 @@ TEST_F(VddsImport, AnAcknowledgementThatCannotBeWrittenIsReportedWithThePatient)
   EXPECT_EQ(boxen.requests()[0].icon, platform::MsgIcon::Exclamation);
 }
 
+// The first start with a patient file it cannot read: one box says why, the file is answered
+// in its own form where it can be, and the start goes on with no patient. A NUL byte in a
+// Windows-1252 file that reads as a patient file is no reason to refuse it.
+TEST_F(VddsImport, APatientFileThatCannotBeReadIsToldAndAnsweredInItsOwnForm) {
+  const auto utf16be = [](const QByteArray& latin1) {
+    QByteArray b;
+    for (const char c : latin1) b += QByteArray(1, '\0') + c;
+    return b;
+  };
+  const QByteArray ansi = "[Patient]\r\nPATID=4712\r\nLASTNAME=M\xFCller\r\nFIRSTNAME=Hans\r\n";
+  const QString breit = vddsdatei("breit.ini", utf16be(ansi));
+  const QString gesperrt = vddsdatei("gesperrt.ini", ansi);
+  const QByteArray name = QFile::encodeName(gesperrt);
+  platform::setOpenFault([name](const QByteArray& pfad, int) { return pfad == name ? EACCES : 0; });
+  const QByteArray vorher = tabellen();
+  struct Fall {
+    QString datei, grund;
+    QByteArray danach;
+  };
+  const Fall faelle[] = {
+      {breit, "sie ist in UTF-16 ohne Byte-Order-Mark gespeichert, deshalb wird kein Patient "
+              "übernommen.",
+       utf16be(ansi + "ERRORLEVEL=1\r\nREADY=1\r\n")},
+      {gesperrt, "dieser Benutzer darf sie nicht lesen, deshalb wird kein Patient übernommen, "
+                 "und das Praxisprogramm erhält darin keine Antwort.",
+       ansi},
+  };
+  for (const Fall& f : faelle) {
+    vdds_ini = cIniFile();
+    const size_t n = boxen.requests().size();
+    boxen.answer(platform::MsgResult::OK);
+    EXPECT_EQ(uebernimm({f.datei}), "");
+    ASSERT_EQ(boxen.requests().size(), n + 1);
+    EXPECT_EQ(boxen.requests()[n].text,
+              QStringLiteral("Die Patientendatei %1 kann nicht gelesen werden, ").arg(f.datei) +
+                  f.grund);
+    EXPECT_EQ(inhalt(f.datei), f.danach);
+  }
+  platform::setOpenFault({});
+  EXPECT_EQ(tabellen(), vorher);
+
+  // A NUL byte in a value of a file that reads as a patient file.
+  const QByteArray mit_nul = patientendatei(QByteArray("47\0" "13", 5));
+  const QString nul = vddsdatei("nul.ini", mit_nul);
+  vdds_ini = cIniFile();
+  const size_t n = boxen.requests().size();
+  EXPECT_EQ(uebernimm({nul}), QStringLiteral("Müller, Hans"));
+  EXPECT_EQ(boxen.requests().size(), n);
+  EXPECT_EQ(lies("person.fct").back()["PATNR"], "47");
+}
+
 TEST_F(VddsImport, SuchePatnrTakesTheFirstMatchOrLeavesTheRecordsWhereTheyWere) {
   DB_Interface& db = datenbank();
   db.gehe_zu_satz(P, 2);
