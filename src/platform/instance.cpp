@@ -93,10 +93,10 @@ int makePrivateDir(const QString& path, QString* ursache = nullptr) {
   const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     struct stat st {};
-    if (::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode))
-      return nein(QStringLiteral("ist ein symbolischer Verweis"));
-    if (errno == ENOTDIR || (::lstat(name.constData(), &st) == 0 && !S_ISDIR(st.st_mode)))
-      return nein(QStringLiteral("ist kein Ordner"));
+    if (::lstat(name.constData(), &st) != 0)
+      return nein(QStringLiteral("lässt sich nicht öffnen"));
+    if (S_ISLNK(st.st_mode)) return nein(QStringLiteral("ist ein symbolischer Verweis"));
+    if (!S_ISDIR(st.st_mode)) return nein(QStringLiteral("ist kein Ordner"));
     return nein(QStringLiteral("lässt sich nicht öffnen"));
   }
   struct stat st {};

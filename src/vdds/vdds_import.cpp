@@ -154,7 +154,8 @@ QStringList dateikandidaten(const QStringList& argumente) {
     if (!ist_datei(pfad)) return;
     const QString absolut = QFileInfo(pfad).absoluteFilePath();
     for (const QString& k : std::as_const(kandidaten))
-      if (k == absolut || QFileInfo(k).canonicalFilePath() == QFileInfo(absolut).canonicalFilePath())
+      if (k == absolut ||
+          QFileInfo(k).canonicalFilePath() == QFileInfo(absolut).canonicalFilePath())
         return;
     kandidaten << absolut;
   };
@@ -182,7 +183,8 @@ QString unlesbar_weil(const QString& datei, std::optional<QSysInfo::Endian>* utf
     const int fehler = errno;
     if (fehler == EACCES || fehler == EPERM)
       return QStringLiteral("dieser Benutzer darf sie nicht lesen");
-    return QStringLiteral("das System meldet: %1").arg(QString::fromLocal8Bit(std::strerror(fehler)));
+    return QStringLiteral("das System meldet: %1")
+        .arg(QString::fromLocal8Bit(std::strerror(fehler)));
   }
   {
     QFile f;
@@ -268,8 +270,8 @@ QString gestutzt(const QString& wert, const QString& feld) {
 }
 
 // BIRTHDAY as the date text DDMMYYYY: given as YYYYMMDD, or as D.M.YYYY with one or two digits
-// for day and month, and a day of the calendar. Anything else is a birth date nobody gave, stored blank (shown as 01.01.1901),
-// as a missing BIRTHDAY is.
+// for day and month, and a day of the calendar. Anything else is a birth date nobody gave,
+// stored blank (shown as 01.01.1901), as a missing BIRTHDAY is.
 QString geburtsdatum(const QString& wert) {
   static const QRegularExpression vdds(QStringLiteral("^([0-9]{4})([0-9]{2})([0-9]{2})$"));
   static const QRegularExpression deutsch(
@@ -484,10 +486,10 @@ bool melde_fehlende_patientendatei(const QStringList& argumente) {
   if (kandidaten.size() > 1) {
     QStringList namen;
     for (const QString& k : kandidaten) namen << QDir::toNativeSeparators(k);
-    melde_nicht_uebernommen(QStringLiteral("Die übergebene Patientendatei %1 ist nicht eindeutig, "
-                                           "sie kann jede dieser Dateien meinen:\r%2\rDeshalb "
-                                           "wird kein Patient übernommen.")
-                                .arg(uebergeben, namen.join(QLatin1Char('\r'))));
+    melde_nicht_uebernommen(
+        QStringLiteral("Die übergebene Patientendatei %1 ist nicht eindeutig, sie kann jede "
+                       "dieser Dateien meinen:\r%2\rDeshalb wird kein Patient übernommen.")
+            .arg(uebergeben, namen.join(QLatin1Char('\r'))));
     return true;
   }
   melde_nicht_uebernommen(QStringLiteral("Die übergebene Patientendatei %1 wurde nicht "

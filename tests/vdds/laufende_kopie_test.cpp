@@ -348,7 +348,8 @@ TEST_F(LaufendeKopie, WithoutPatidTheSamePatientIsFoundAgainAfterTheBirthDateWas
   // Two sets of that name without number: which one is meant nobody can tell.
   const QByteArray vorher = tabellen();
   boxen.answer(platform::MsgResult::OK);
-  const QString doppelt = datei("doppelt.ini", "[Patient]\r\nLASTNAME=Doppelt\r\nFIRSTNAME=Dora\r\n");
+  const QString doppelt =
+      datei("doppelt.ini", "[Patient]\r\nLASTNAME=Doppelt\r\nFIRSTNAME=Dora\r\n");
   EXPECT_EQ(zweiter_start(doppelt), 0) << ausgabe.toStdString();
   EXPECT_TRUE(bis([&] { return !quittung(doppelt).isEmpty(); }));
   EXPECT_EQ(quittung(doppelt), "READY=1 ERRORLEVEL=1");
