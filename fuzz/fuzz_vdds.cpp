@@ -1,7 +1,8 @@
 // The VDDS import of an arbitrary patient file handed over on the command line, against small
 // tables that are written afresh for every input: the file must be acknowledged whenever it
 // has a patient section, and the tables must stay readable with at most one set added. A
-// section that names nobody is refused (ERRORLEVEL 1) and adds nothing.
+// section that names nobody is refused (ERRORLEVEL 1) and adds nothing. A patient section
+// that only UTF-16 without byte-order mark shows is refused and answered in that form.
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include "platform/app.h"
 #include "platform/dialog_runner.h"
 #include "platform/messagebox.h"
+#include "platform/profile.h"
 #include "support/cIniFile.h"
 #include "vdds/vdds_import.h"
 #include "vdds/vdds_ini.h"
@@ -58,6 +60,21 @@ QByteArray tabelle(const std::vector<std::pair<const char*, int>>& felder,
       b += (k < satz.size() ? satz[k] : QByteArray()).leftJustified(felder[k].second, ' ', true);
   }
   return b + '\x1a';
+}
+
+QString aus_utf16(const QByteArray& b, bool le) {
+  QString t;
+  for (qsizetype i = 0; i + 1 < b.size(); i += 2) {
+    const auto* p = reinterpret_cast<const uchar*>(b.constData()) + i;
+    t += QChar(le ? qFromLittleEndian<quint16>(p) : qFromBigEndian<quint16>(p));
+  }
+  return t;
+}
+
+QByteArray lies_datei(const QString& datei) {
+  QFile f(datei);
+  check(f.open(QIODevice::ReadOnly));
+  return f.readAll();
 }
 
 void schreibe(const QString& datei, const QByteArray& inhalt) {
@@ -139,6 +156,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF));
   const int32_t personen = datenbank().anzahl_datensaetze(QStringLiteral("PERSON"));
   check(personen == 2 || personen == 3);
+  const QByteArray eingabe(reinterpret_cast<const char*>(data), qsizetype(size));
+  const bool bom = eingabe.startsWith("\xFF\xFE") || eingabe.startsWith("\xFE\xFF");
+  if (!patient && !bom && eingabe.contains('\0')) {
+    for (const bool le : {true, false}) {
+      if (!platform::privateProfileTextHasSection(aus_utf16(eingabe, le), "Patient")) continue;
+      check(personen == 2 && uebergabe.isEmpty());
+      if (size % 2 == 0) {
+        // Read back as the writer would: the same text behind a byte-order mark.
+        const QString text = aus_utf16(lies_datei(datei), le);
+        QByteArray mit_bom = "\xFF\xFE";
+        for (const QChar c : text) {
+          mit_bom += char(c.unicode() & 0xFF);
+          mit_bom += char(c.unicode() >> 8);
+        }
+        const QString kopie = ordner() + "utf16.ini";
+        schreibe(kopie, mit_bom);
+        cIniFile u;
+        u.setPath(kopie);
+        u.setSection(QStringLiteral("Patient"));
+        u.setKey(QStringLiteral("READY"));
+        check(u.Value() == QLatin1String("1"));
+        u.setKey(QStringLiteral("ERRORLEVEL"));
+        check(u.Value() == QLatin1String("1"));
+      } else {
+        check(lies_datei(datei) == eingabe);
+      }
+      break;
+    }
+  }
   if (patient && !halb) {
     ini.setSection(QStringLiteral("Patient"));
     ini.setDefault(QString());

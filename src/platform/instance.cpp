@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 #include "platform/app.h"
 
@@ -77,18 +78,40 @@ int openPrivateDir(const QString& path) {
   return -1;
 }
 
-// Creates the folder for this user alone, or opens it when it is ours already.
-int makePrivateDir(const QString& path) {
+// Creates the folder for this user alone, or opens it when it is ours already. A folder of
+// ours that others may enter (a umask, another program) is closed to them: it is still the
+// one every start of this user finds. A link or another user's folder is never taken; why
+// not goes to ursache.
+int makePrivateDir(const QString& path, QString* ursache = nullptr) {
+  const auto nein = [ursache](const QString& grund) {
+    if (ursache) *ursache = grund;
+    return -1;
+  };
   const QByteArray name = QFile::encodeName(path);
   const bool neu = ::mkdir(name.constData(), 0700) == 0;
-  if (!neu && errno != EEXIST) return -1;
+  if (!neu && errno != EEXIST) return nein(QStringLiteral("lässt sich nicht anlegen"));
   const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return -1;
-  // A umask must not leave the new folder without the owner's own rights.
-  if (neu) ::fchmod(fd, 0700);
+  if (fd < 0) {
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+      return nein(QStringLiteral("lässt sich nicht öffnen"));
+    if (S_ISLNK(st.st_mode)) return nein(QStringLiteral("ist ein symbolischer Verweis"));
+    if (!S_ISDIR(st.st_mode)) return nein(QStringLiteral("ist kein Ordner"));
+    return nein(QStringLiteral("lässt sich nicht öffnen"));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return nein(QStringLiteral("ist kein Ordner"));
+  }
+  if (st.st_uid != ::getuid()) {
+    ::close(fd);
+    return nein(QStringLiteral("gehört einem anderen Benutzer"));
+  }
+  if ((st.st_mode & 0777) != 0700) ::fchmod(fd, 0700);
   if (isPrivateDir(fd)) return fd;
   ::close(fd);
-  return -1;
+  return nein(QStringLiteral("lässt sich nicht auf Zugriff nur für diesen Benutzer stellen"));
 }
 
 QString runtimeFolder() {
@@ -111,8 +134,9 @@ QString homeFolder() {
   return QDir(QDir::homePath()).filePath(QStringLiteral(".trelvano-") + rechner);
 }
 
-// The instance folder, opened; its path into pfad. -1 when there is none.
-int openInstanceFolder(QString* pfad) {
+// The instance folder, opened; its path into pfad. -1 when there is none; why the home
+// folder's place is not one then goes to ursache.
+int openInstanceFolder(QString* pfad, QString* ursache = nullptr) {
   const QString laufzeit = runtimeFolder();
   if (const int fd = openPrivateDir(laufzeit); fd >= 0) {
     *pfad = laufzeit;
@@ -129,7 +153,7 @@ int openInstanceFolder(QString* pfad) {
     }
   }
   const QString heim = homeFolder();
-  if (const int fd = makePrivateDir(heim); fd >= 0) {
+  if (const int fd = makePrivateDir(heim, ursache); fd >= 0) {
     *pfad = heim;
     return fd;
   }
@@ -178,6 +202,29 @@ bool sameFolder(const QString& a, const QString& b) {
 
 QByteArray zeile(const QString& text) { return text.toUtf8() + '\n'; }
 
+// A local socket's name holds at most 107 bytes. A deeper path (a long home or host name) is
+// reached through the folder opened by this process, whose name in /proc is short; ordner
+// then holds it open. Empty when the folder cannot be opened.
+QString socketName(const QString& path, std::optional<Fd>& ordner) {
+  constexpr qsizetype kMaxSocketName = 107;
+  ordner.reset();
+  if (path.isEmpty() || QFile::encodeName(path).size() <= kMaxSocketName) return path;
+  const QFileInfo info(path);
+  ordner.emplace(openPrivateDir(info.absolutePath()));
+  if (ordner->fd < 0) {
+    ordner.reset();
+    return QString();
+  }
+  const QString kurz = QStringLiteral("/proc/self/fd/%1/%2").arg(ordner->fd).arg(info.fileName());
+  return QFile::encodeName(kurz).size() <= kMaxSocketName ? kurz : QString();
+}
+
+// The folder the running copy's socket is reached through, while it listens.
+std::optional<Fd>& serverDir() {
+  static std::optional<Fd> dir;
+  return dir;
+}
+
 }  // namespace
 
 QString instanceFolder() {
@@ -187,11 +234,13 @@ QString instanceFolder() {
 }
 
 QString instanceFolderProblem() {
-  if (!instanceFolder().isEmpty()) return QString();
+  QString pfad, ursache;
+  const Fd dir(openInstanceFolder(&pfad, &ursache));
+  if (dir.fd >= 0) return QString();
   return QStringLiteral("Im Ordner %1 gehören die Namen %2 bis %3 anderen Benutzern oder "
-                        "lassen sich nicht anlegen, ebenso der Ordner %4")
+                        "lassen sich nicht anlegen, und der Ordner %4 %5")
       .arg(QDir::toNativeSeparators(QDir(QDir::tempPath()).absolutePath()), tempName(0),
-           tempName(kErsatznamen), QDir::toNativeSeparators(homeFolder()));
+           tempName(kErsatznamen), QDir::toNativeSeparators(homeFolder()), ursache);
 }
 
 QString instanceLockPath() {
@@ -243,7 +292,7 @@ QString instanceSocketPath() {
 bool listenForHandovers(std::function<void(const QString&)> empfang) {
   stopListeningForHandovers();
   if (heldFd < 0) return false;
-  const QString path = instanceSocketPath();
+  const QString path = socketName(instanceSocketPath(), serverDir());
   if (path.isEmpty()) return false;
   auto* s = new QLocalServer();
   s->setSocketOptions(QLocalServer::UserAccessOption);
@@ -310,6 +359,7 @@ void stopListeningForHandovers() {
     delete s;
   }
   server() = nullptr;
+  serverDir().reset();
 }
 
 bool listensForHandovers() { return !server().isNull(); }
@@ -318,7 +368,8 @@ HandoverResult handOverToRunningInstance(const QString& text, int wartezeit_ms) 
   HandoverResult ergebnis;
   const QString eigener = programFolder();
   if (text.contains(QLatin1Char('\n')) || eigener.contains(QLatin1Char('\n'))) return ergebnis;
-  const QString path = instanceSocketPath();
+  std::optional<Fd> ordner;
+  const QString path = socketName(instanceSocketPath(), ordner);
   if (path.isEmpty()) return ergebnis;
   const QDeadlineTimer frist(wartezeit_ms);
   const auto rest = [&] { return int(std::max<qint64>(1, frist.remainingTime())); };

@@ -14,9 +14,11 @@ namespace platform {
 // else "trelvano-<uid>" in the temporary folder, created for this user alone (mode 0700), or
 // the first of "trelvano-<uid>-1" to "-9" that is, where another user took the names before,
 // or, when another user took them all, ".trelvano-<host name>" in this user's home. Checked on
-// the opened folder (owner, mode, no symbolic link). Empty when there is none.
+// the opened folder (owner, mode, no symbolic link); a folder of this user at one of these
+// names that others may enter is set back to mode 0700. Empty when there is none.
 QString instanceFolder();
-// Why there is no instance folder (for a message); empty when there is one.
+// Why there is no instance folder (for a message, naming what is wrong with the home folder's
+// place); empty when there is one.
 QString instanceFolderProblem();
 
 // True when another copy holds the instance lock. A file that cannot be created or locked
@@ -41,7 +43,8 @@ QString instanceLockPath();
 // lock ("trelvano-<uid>.socket"); both ends check that the other runs as this user. A later
 // start names its program folder and a line of text; a running copy of the same program
 // folder says it is ready, and acts on the text only once the later start, still waiting,
-// confirms. Empty without an instance folder.
+// confirms. Empty without an instance folder. A path longer than a socket name may be (107
+// bytes) is reached through the opened folder's name in /proc/self/fd.
 QString instanceSocketPath();
 
 // The running copy: from now on every text a later start hands over reaches empfang on the

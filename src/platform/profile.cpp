@@ -518,4 +518,18 @@ bool writePrivateProfileString(const QString& section, const QString& key, const
   return ok;
 }
 
+QString setPrivateProfileText(const QString& text, const QString& section, const QString& key,
+                              const QString& value) {
+  const QString sec = trimmedView(cString(section)).toString();
+  const QString k = trimmedView(cString(key)).toString();
+  QString v = cString(value);
+  v.remove(QLatin1Char('\r'));
+  v.remove(QLatin1Char('\n'));
+  return setKey(text, parse(text), sec, k, v);
+}
+
+bool privateProfileTextHasSection(const QString& text, const QString& section) {
+  return findSection(parse(text), trimmedView(cString(section))) != nullptr;
+}
+
 }  // namespace platform

@@ -37,4 +37,12 @@ int getPrivateProfileString(const QString& section, const QString& key, const QS
 bool writePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& file);
 
+// The same edit on a profile file's text already decoded (for a file in a form these functions
+// do not read, which its writer reads back in that form): key=value set in section. Section
+// and key are trimmed; CR and LF are removed from the value.
+QString setPrivateProfileText(const QString& text, const QString& section, const QString& key,
+                              const QString& value);
+// Whether that text has the section (in any letter case).
+bool privateProfileTextHasSection(const QString& text, const QString& section);
+
 }  // namespace platform

@@ -5,7 +5,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSysInfo>
+#include <QtEndian>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
 
 #include "datastore/DB_Interface.h"
 #include "findings/patientenliste.h"
@@ -13,6 +19,8 @@
 #include "platform/clock.h"
 #include "platform/cp1252.h"
 #include "platform/messagebox.h"
+#include "platform/open_fault.h"
+#include "platform/profile.h"
 #include "platform/windows_folder.h"
 #include "support/helpers.h"
 #include "vdds/vdds_ini.h"
@@ -57,14 +65,34 @@ QString unix_pfad(const QString& name) {
   return pfad;
 }
 
+QString aus_utf16(const QByteArray& bytes, QSysInfo::Endian e) {
+  QString text(bytes.size() / 2, Qt::Uninitialized);
+  const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
+  for (qsizetype i = 0; i < text.size(); ++i)
+    text[i] = QChar(e == QSysInfo::LittleEndian ? qFromLittleEndian<quint16>(b + 2 * i)
+                                                 : qFromBigEndian<quint16>(b + 2 * i));
+  return text;
+}
+
+QByteArray in_utf16(const QString& text, QSysInfo::Endian e) {
+  QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+  auto* b = reinterpret_cast<uchar*>(bytes.data());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (e == QSysInfo::LittleEndian)
+      qToLittleEndian<quint16>(text[i].unicode(), b + 2 * i);
+    else
+      qToBigEndian<quint16>(text[i].unicode(), b + 2 * i);
+  }
+  return bytes;
+}
+
 // The parts of a path that a caller did not quote, split at its runs of blanks, which the
-// split leaves no trace of: the one file whose name has one or more blanks at every split.
-// Empty when no file fits, or more than one: another patient's file must not be taken.
-QString mit_blankfolgen(const QStringList& teile) {
+// split leaves no trace of: every file whose name has one or more blanks at every split.
+QStringList mit_blankfolgen(const QStringList& teile) {
   const QChar luecke(0x01);
   const QString name = trimme_blanks(teile.join(luecke));
   const qsizetype erste = name.indexOf(luecke);
-  if (erste < 0) return QString();
+  if (erste < 0) return {};
   const bool laufwerk = platform::isDrivePath(name);
   const auto trenner = [laufwerk](QChar c) {
     return c == QLatin1Char('/') || (laufwerk && c == QLatin1Char('\\'));
@@ -75,19 +103,19 @@ QString mit_blankfolgen(const QStringList& teile) {
   const QString vorn = name.left(schnitt);
   QString basis;
   if (laufwerk) {
-    if (schnitt < 3) return QString();
+    if (schnitt < 3) return {};
     basis = platform::unixPath(vorn);
   } else {
     basis = vorn.isEmpty() ? QStringLiteral(".") : vorn;
   }
-  if (basis.isEmpty() || !QFileInfo(basis).isDir()) return QString();
+  if (basis.isEmpty() || !QFileInfo(basis).isDir()) return {};
 
   static const QRegularExpression unix_trenner(QStringLiteral("/"));
   static const QRegularExpression windows_trenner(QStringLiteral("[\\\\/]"));
   QStringList orte{basis};
   for (const QString& glied :
        name.mid(schnitt).split(laufwerk ? windows_trenner : unix_trenner, Qt::SkipEmptyParts)) {
-    if (glied == QLatin1String(".") || glied == QLatin1String("..")) return QString();
+    if (glied == QLatin1String(".") || glied == QLatin1String("..")) return {};
     QStringList stuecke;
     for (const QString& stueck : glied.split(luecke))
       stuecke << QRegularExpression::escape(stueck);
@@ -109,12 +137,98 @@ QString mit_blankfolgen(const QStringList& teile) {
       for (const QString& t : std::as_const(treffer)) weiter << dir.filePath(t);
     }
     orte = weiter;
-    if (orte.isEmpty()) return QString();
+    if (orte.isEmpty()) return {};
   }
   QStringList dateien;
   for (const QString& ort : std::as_const(orte))
     if (ist_datei(ort)) dateien << ort;
-  return dateien.size() == 1 ? dateien.first() : QString();
+  return dateien;
+}
+
+// Every file the arguments could name: the first one as a whole, or the first ones together
+// with one blank or a run of blanks at each split. Sorted, each file once.
+QStringList dateikandidaten(const QStringList& argumente) {
+  QStringList kandidaten;
+  if (argumente.isEmpty()) return kandidaten;
+  const auto dazu = [&](const QString& pfad) {
+    if (!ist_datei(pfad)) return;
+    const QString absolut = QFileInfo(pfad).absoluteFilePath();
+    for (const QString& k : std::as_const(kandidaten))
+      if (k == absolut ||
+          QFileInfo(k).canonicalFilePath() == QFileInfo(absolut).canonicalFilePath())
+        return;
+    kandidaten << absolut;
+  };
+  // A practice program that starts us without a shell passes a path with blanks as one
+  // argument; the token rule alone would cut it at its first blank.
+  dazu(unix_pfad(argumente.first()));
+  // One that does not quote such a path (CreateProcessA) has it split into arguments at its
+  // blanks: together, as the one command line they were, they name the file, and where that
+  // path had runs of blanks, only the file system knows how many.
+  for (qsizetype n = argumente.size(); n >= 2; --n) {
+    dazu(unix_pfad(trimme_blanks(argumente.mid(0, n).join(QLatin1Char(' ')))));
+    for (const QString& datei : mit_blankfolgen(argumente.mid(0, n))) dazu(datei);
+  }
+  kandidaten.sort();
+  return kandidaten;
+}
+
+// Why a patient file cannot be read: the system refuses it, or it is written as UTF-16
+// without the byte-order mark that would tell a reader so (such a file reads as no patient
+// file at all). Empty when it can be read. utf16 then tells which UTF-16 it is.
+QString unlesbar_weil(const QString& datei, std::optional<QSysInfo::Endian>* utf16 = nullptr) {
+  QByteArray bytes;
+  const int fd = platform::openFile(QFile::encodeName(datei).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int fehler = errno;
+    if (fehler == EACCES || fehler == EPERM)
+      return QStringLiteral("dieser Benutzer darf sie nicht lesen");
+    return QStringLiteral("das System meldet: %1")
+        .arg(QString::fromLocal8Bit(std::strerror(fehler)));
+  }
+  {
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+      ::close(fd);
+      return QStringLiteral("sie lässt sich nicht öffnen");
+    }
+    bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+      return QStringLiteral("der Datenträger meldet einen Lesefehler");
+  }
+  if (!bytes.contains('\0') || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
+      ist_patientendatei(datei))
+    return QString();
+  for (const QSysInfo::Endian e : {QSysInfo::LittleEndian, QSysInfo::BigEndian}) {
+    if (platform::privateProfileTextHasSection(aus_utf16(bytes, e), QStringLiteral("Patient"))) {
+      if (utf16) *utf16 = e;
+      return QStringLiteral("sie ist in UTF-16 ohne Byte-Order-Mark gespeichert");
+    }
+  }
+  return QString();
+}
+
+// The acknowledgement "not taken over" in a file written as UTF-16 without byte-order mark,
+// in that same form, as its writer reads it back; edited in place. False when it cannot be
+// written or would not come back byte for byte.
+bool quittiere_utf16(const QString& datei, QSysInfo::Endian e) {
+  const int fd = platform::openFile(QFile::encodeName(datei).constData(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  QFile f;
+  if (!f.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return false;
+  }
+  const QByteArray alt = f.readAll();
+  if (f.error() != QFileDevice::NoError || alt.size() % 2 != 0) return false;
+  const QString text = aus_utf16(alt, e);
+  if (in_utf16(text, e) != alt) return false;
+  QString neu = platform::setPrivateProfileText(text, QStringLiteral("Patient"),
+                                                QStringLiteral("ERRORLEVEL"), QStringLiteral("1"));
+  neu = platform::setPrivateProfileText(neu, QStringLiteral("Patient"), QStringLiteral("READY"),
+                                        QStringLiteral("1"));
+  const QByteArray bytes = in_utf16(neu, e);
+  return f.seek(0) && f.write(bytes) == bytes.size() && f.resize(bytes.size()) && f.flush();
 }
 
 // A handed-over value as the tables can store and read it: control characters, the bytes
@@ -155,13 +269,13 @@ QString gestutzt(const QString& wert, const QString& feld) {
   return trimme_blanks(b > 0 ? w.left(b) : w);
 }
 
-// BIRTHDAY as the date text DDMMYYYY: given as YYYYMMDD, or as DD.MM.YYYY, and a day of the
-// calendar. Anything else is a birth date nobody gave, stored blank (shown as 01.01.1901),
-// as a missing BIRTHDAY is.
+// BIRTHDAY as the date text DDMMYYYY: given as YYYYMMDD, or as D.M.YYYY with one or two digits
+// for day and month, and a day of the calendar. Anything else is a birth date nobody gave,
+// stored blank (shown as 01.01.1901), as a missing BIRTHDAY is.
 QString geburtsdatum(const QString& wert) {
   static const QRegularExpression vdds(QStringLiteral("^([0-9]{4})([0-9]{2})([0-9]{2})$"));
   static const QRegularExpression deutsch(
-      QStringLiteral("^([0-9]{2})\\.([0-9]{2})\\.([0-9]{4})$"));
+      QStringLiteral("^([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{4})$"));
   QString tag, monat, jahr;
   if (const auto m = vdds.match(wert); m.hasMatch()) {
     jahr = m.captured(1), monat = m.captured(2), tag = m.captured(3);
@@ -191,19 +305,29 @@ bool suche_person(const std::function<bool()>& passt) {
   return gefunden;
 }
 
-// Makes current the first PERSON record without a patient number that has these names and
-// this birth date; true then. Not found: the tables return to the records current at the
-// call.
-bool suche_ohne_patnr(const QString& nachname, const QString& vorname, const QString& gebdatum) {
+// The PERSON records without a patient number that have these names and this birth date, or,
+// for a blank birth date, these names with any birth date (the user may have completed it
+// since). The first of them is made current, unless a blank birth date leaves several, which
+// nobody can tell apart. Returns how many there are (for a given birth date: 1 when found);
+// without one made current the tables return to the records current at the call.
+int suche_ohne_patnr(const QString& nachname, const QString& vorname, const QString& gebdatum) {
   DB_Interface& db = datenbank();
   const QString n = gestutzt(nachname, QStringLiteral("NACHNAME"));
   const QString v = gestutzt(vorname, QStringLiteral("VORNAME"));
-  return suche_person([&] {
+  const auto passt = [&] {
     return trimme_blanks(db.hole_datum(P, "Patnr")).isEmpty() &&
            trimme_blanks(db.hole_datum(P, "Nachname")) == n &&
            trimme_blanks(db.hole_datum(P, "Vorname")) == v &&
-           trimme_blanks(db.hole_datum(P, "gebdatum")) == gebdatum;
+           (gebdatum.isEmpty() || trimme_blanks(db.hole_datum(P, "gebdatum")) == gebdatum);
+  };
+  if (!gebdatum.isEmpty()) return suche_person(passt) ? 1 : 0;
+  int anzahl = 0;
+  suche_person([&] {
+    if (passt()) ++anzahl;
+    return false;
   });
+  if (anzahl == 1) suche_person(passt);
+  return anzahl;
 }
 
 // What a patient file hands over.
@@ -238,8 +362,18 @@ bool uebernimm_patient(Uebergabe u, QString& meldung) {
   const int32_t person = satzzeiger_person, c1 = satzzeiger_cmddat1, c2 = satzzeiger_cmddat2;
   // Without a number the patient is known by the names and birth date stored without one:
   // the same file handed over again must not store the patient twice.
-  if (trimme_blanks(u.patid).isEmpty() && suche_ohne_patnr(u.nachname, u.vorname, gebdatum))
-    return true;
+  if (trimme_blanks(u.patid).isEmpty()) {
+    const int gefunden = suche_ohne_patnr(u.nachname, u.vorname, gebdatum);
+    if (gefunden == 1) return true;
+    if (gefunden > 1) {
+      meldung = QStringLiteral("Die übergebene Patientendatei nennt kein lesbares Geburtsdatum, "
+                               "und unter dem Namen %1 sind mehrere Patienten ohne "
+                               "Patientennummer gespeichert, deshalb wird kein Patient "
+                               "übernommen.")
+                    .arg(patientenname(u.nachname, u.vorname, QString()));
+      return false;
+    }
+  }
   if (suche_patnr(u.patid)) {
     // A number longer than the field is found by its first characters only, which another
     // patient's number may share: the names must then be this patient's too.
@@ -314,23 +448,10 @@ void setze_kommandozeile(std::optional<QStringList> argumente) {
 }
 
 QString vdds_dateiname(const QStringList& argumente) {
-  // A practice program that starts us without a shell passes a path with blanks as one
-  // argument; the token rule alone would cut it at its first blank.
-  if (!argumente.isEmpty()) {
-    const QString ganz = unix_pfad(argumente.first());
-    if (ist_datei(ganz)) return ganz;
-  }
-  // One that does not quote such a path (CreateProcessA) has it split into arguments at its
-  // blanks: together, as the one command line they were, they name the file.
-  for (qsizetype n = argumente.size(); n >= 2; --n) {
-    const QString zusammen = unix_pfad(trimme_blanks(argumente.mid(0, n).join(QLatin1Char(' '))));
-    if (ist_datei(zusammen)) return zusammen;
-  }
-  // Where that path had runs of blanks, only the file system knows how many.
-  for (qsizetype n = argumente.size(); n >= 2; --n) {
-    const QString datei = mit_blankfolgen(argumente.mid(0, n));
-    if (!datei.isEmpty()) return datei;
-  }
+  // Where the parts could name several files, another patient's file must not be taken.
+  const QStringList kandidaten = dateikandidaten(argumente);
+  if (kandidaten.size() == 1) return kandidaten.first();
+  if (kandidaten.size() > 1) return QString();
   QString text = trimme_blanks(argumente.join(QLatin1Char(' ')));
   if (text.isEmpty()) return QString();
   text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('"'), QLatin1Char(' '));
@@ -358,34 +479,61 @@ bool ist_patientendatei(const QString& datei) {
 
 bool melde_fehlende_patientendatei(const QStringList& argumente) {
   const QString uebergeben = trimme_blanks(argumente.join(QLatin1Char(' ')));
-  if (uebergeben.isEmpty() || ist_datei(vdds_dateiname(argumente))) return false;
+  if (uebergeben.isEmpty()) return false;
+  const QString name = vdds_dateiname(argumente);
+  if (ist_datei(name)) return melde_unlesbare_patientendatei(QFileInfo(name).absoluteFilePath());
+  const QStringList kandidaten = dateikandidaten(argumente);
+  if (kandidaten.size() > 1) {
+    QStringList namen;
+    for (const QString& k : kandidaten) namen << QDir::toNativeSeparators(k);
+    melde_nicht_uebernommen(
+        QStringLiteral("Die übergebene Patientendatei %1 ist nicht eindeutig, sie kann jede "
+                       "dieser Dateien meinen:\r%2\rDeshalb wird kein Patient übernommen.")
+            .arg(uebergeben, namen.join(QLatin1Char('\r'))));
+    return true;
+  }
   melde_nicht_uebernommen(QStringLiteral("Die übergebene Patientendatei %1 wurde nicht "
                                          "gefunden, deshalb wird kein Patient übernommen.")
                               .arg(uebergeben));
   return true;
 }
 
+bool melde_unlesbare_patientendatei(const QString& datei) {
+  std::optional<QSysInfo::Endian> utf16;
+  const QString grund = unlesbar_weil(datei, &utf16);
+  if (grund.isEmpty()) return false;
+  // The practice program waits for an answer in the file: it gets one where the file can
+  // be written without harm.
+  bool beantwortet = false;
+  if (utf16) {
+    beantwortet = quittiere_utf16(datei, *utf16);
+  } else if (platform::writePrivateProfileString(QStringLiteral("Patient"),
+                                                 QStringLiteral("ERRORLEVEL"),
+                                                 QStringLiteral("1"), datei)) {
+    beantwortet = platform::writePrivateProfileString(
+        QStringLiteral("Patient"), QStringLiteral("READY"), QStringLiteral("1"), datei);
+  }
+  melde_nicht_uebernommen(
+      QStringLiteral("Die Patientendatei %1 kann nicht gelesen werden, %2, deshalb wird kein "
+                     "Patient übernommen%3")
+          .arg(QDir::toNativeSeparators(datei), grund,
+               beantwortet ? QStringLiteral(".")
+                           : QStringLiteral(", und das Praxisprogramm erhält darin keine "
+                                            "Antwort.")));
+  return true;
+}
+
 bool pruefe_kommandozeile(QString& uebergabe) {
   const QStringList argumente = kommandozeile();
   if (trimme_blanks(argumente.join(QLatin1Char(' '))).isEmpty()) return false;
-  const QString name = vdds_dateiname(argumente);
-  if (!ist_datei(name)) {
-    // The practice program believes it handed a patient over.
-    melde_fehlende_patientendatei(argumente);
+  // No file, several or one that cannot be read: the practice program believes it handed a
+  // patient over, and the user learns why none is.
+  if (melde_fehlende_patientendatei(argumente)) {
     uebergabe = QStringLiteral("");
     return false;
   }
   // Absolute, so that the INI functions read this file and not one in the Windows folder.
-  const QString datei = QFileInfo(name).absoluteFilePath();
-  if (!QFileInfo(datei).isReadable()) {
-    quittiere_vdds(datei, false);
-    melde_nicht_uebernommen(
-        QStringLiteral("Die Patientendatei %1 kann nicht gelesen werden, deshalb wird kein "
-                       "Patient übernommen.")
-            .arg(QDir::toNativeSeparators(datei)));
-    uebergabe = QStringLiteral("");
-    return false;
-  }
+  const QString datei = QFileInfo(vdds_dateiname(argumente)).absoluteFilePath();
   if (!ist_patientendatei(datei)) return false;
 
   uebergabe = lies_vdds_patientendatei(datei) ? pateintrag() : QStringLiteral("");

@@ -11,14 +11,13 @@ QStringList kommandozeile();
 // Tests: stands in for the application's arguments; nullopt: the application's again.
 void setze_kommandozeile(std::optional<QStringList> argumente);
 
-// The patient file the command line names: the first argument when it names an existing
-// file as a whole (a path with blanks), else the first arguments joined with blanks when
-// together they name one (a path with blanks that the caller did not quote), else the one
-// file they name with one or more blanks at each join (runs of blanks in such a path), else
-// the first blank-separated token of the command line with TABs and double quotes counted as
-// blanks. A drive path ("C:\...") is given as the Unix path behind the Wine prefix's drive,
-// short (8.3) names resolved by Wine; empty when it leads nowhere. Empty for an empty command
-// line.
+// The patient file the command line names: the one file that the first argument as a whole (a
+// path with blanks) or the first arguments joined with one or more blanks at each join (a path
+// with blanks or runs of blanks that the caller did not quote) name; none when they could name
+// several. Else the first blank-separated token of the command line with TABs and double
+// quotes counted as blanks. A drive path ("C:\...") is given as the Unix path behind the Wine
+// prefix's drive, short (8.3) names resolved by Wine; empty when it leads nowhere. Empty for
+// an empty command line.
 QString vdds_dateiname(const QStringList& argumente);
 
 // The absolute path of the patient file the command line names, when it names an existing
@@ -27,10 +26,15 @@ QString vdds_patientendatei(const QStringList& argumente);
 // Whether the file has a section "Patient" (in any letter case).
 bool ist_patientendatei(const QString& datei);
 
-// A start whose command line names no existing file: the user learns what was passed (the
-// practice program believes it handed a patient over); true then. False for an empty command
-// line or one that names a file.
+// A start whose command line names no existing file, parts that could name several files, or
+// a file that cannot be read: the user learns what was passed and why no patient is taken
+// over (the practice program believes it handed one over); true then. False for an empty
+// command line or one that names one readable file.
 bool melde_fehlende_patientendatei(const QStringList& argumente);
+// A patient file that cannot be read (not this user's to read, or UTF-16 without byte-order
+// mark): acknowledged as not taken over where it can be written without harm, and the user
+// told why in one box; true then. False for a file that can be read.
+bool melde_unlesbare_patientendatei(const QString& datei);
 
 // The start-up entry. When the command line names an existing patient file, its patient is
 // taken over and uebergabe becomes its patient-box entry; empty when the patient could not be

@@ -34,6 +34,7 @@
 #include "mainwindow/form/frmHaupt.h"
 #include "platform/app.h"
 #include "platform/instance.h"
+#include "platform/open_fault.h"
 #include "support/cIniFile.h"
 #include "support/frmError.h"
 #include "vdds/vdds_import.h"
@@ -290,6 +291,77 @@ TEST_F(LaufendeKopie, TheLaterStartHandsThePatientToTheOpenWindowAndEnds) {
   EXPECT_TRUE(boxen.requests().empty());
 }
 
+// A practice program without patient numbers: the same file handed over again finds the set
+// the first hand-over made, also after the user typed in the birth date the file did not give.
+TEST_F(LaufendeKopie, WithoutPatidTheSamePatientIsFoundAgainAfterTheBirthDateWasTyped) {
+  Satz albers = satz("1", "Albers", "Anna");
+  albers.patnr = "100";
+  Satz zwilling1 = satz("2", "Doppelt", "Dora");
+  zwilling1.gebdatum = "";
+  Satz zwilling2 = satz("3", "Doppelt", "Dora");
+  zwilling2.gebdatum = "02021980";
+  schreibeTabellen({albers, zwilling1, zwilling2});
+  ASSERT_TRUE(Main(0));
+  frmHaupt& f = *fhauptform;
+
+  const QByteArray ohne_nummer = "[Patient]\r\nLASTNAME=Geburt\r\nFIRSTNAME=B3\r\n";
+  struct Fall {
+    QByteArray birthday;  // as the file gives it; empty: no BIRTHDAY
+    const char* gebdatum;  // as it is stored
+    const char* getippt;  // the year the user types in, or nullptr
+  };
+  const Fall faelle[] = {{"BIRTHDAY=5.3.1950\r\n", "05031950", nullptr},
+                         {"", "", "1950"},
+                         {"BIRTHDAY=1950-03-05\r\n", "", "1951"}};
+  int nr = 0;
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.birthday.constData());
+    const QByteArray inhalt = ohne_nummer.left(ohne_nummer.size() - 2) + QByteArray::number(++nr) +
+                              "\r\n" + fall.birthday;
+    const QString erste = datei(QStringLiteral("erste%1.ini").arg(nr), inhalt);
+    EXPECT_EQ(zweiter_start(erste), 0) << ausgabe.toStdString();
+    EXPECT_TRUE(bis([&] { return !quittung(erste).isEmpty(); }));
+    EXPECT_EQ(quittung(erste), "READY=1 ERRORLEVEL=0");
+    auto person = lies("person.fct");
+    const size_t anzahl = person.size();
+    EXPECT_EQ(person.back()["VORNAME"], QStringLiteral("B3%1").arg(nr));
+    EXPECT_EQ(person.back()["GEBDATUM"], fall.gebdatum);
+    ASSERT_EQ(boxtext(), QStringLiteral("Geburt, B3%1").arg(nr));
+
+    if (fall.getippt) {
+      f.mstmenu->setCurrentIndex(0);
+      ersetze(f.cbo_geb_jahr, fall.getippt);
+      fokus(f.txt_ort);
+      ASSERT_EQ(lies("person.fct").back()["GEBDATUM"], QStringLiteral("0101") + fall.getippt);
+    }
+
+    // The practice program hands the same file over again.
+    const QString wieder = datei(QStringLiteral("wieder%1.ini").arg(nr), inhalt);
+    EXPECT_EQ(zweiter_start(wieder), 0) << ausgabe.toStdString();
+    EXPECT_TRUE(bis([&] { return !quittung(wieder).isEmpty(); }));
+    EXPECT_EQ(quittung(wieder), "READY=1 ERRORLEVEL=0");
+    EXPECT_EQ(lies("person.fct").size(), anzahl) << "no second set";
+    EXPECT_EQ(boxtext(), QStringLiteral("Geburt, B3%1").arg(nr));
+  }
+  EXPECT_TRUE(boxen.requests().empty());
+
+  // Two sets of that name without number: which one is meant nobody can tell.
+  const QByteArray vorher = tabellen();
+  boxen.answer(platform::MsgResult::OK);
+  const QString doppelt =
+      datei("doppelt.ini", "[Patient]\r\nLASTNAME=Doppelt\r\nFIRSTNAME=Dora\r\n");
+  EXPECT_EQ(zweiter_start(doppelt), 0) << ausgabe.toStdString();
+  EXPECT_TRUE(bis([&] { return !quittung(doppelt).isEmpty(); }));
+  EXPECT_EQ(quittung(doppelt), "READY=1 ERRORLEVEL=1");
+  EXPECT_TRUE(bis([&] { return boxen.requests().size() == 1u; }));
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  EXPECT_EQ(boxen.requests()[0].text,
+            QStringLiteral("Die übergebene Patientendatei nennt kein lesbares Geburtsdatum, und "
+                           "unter dem Namen Doppelt, Dora sind mehrere Patienten ohne "
+                           "Patientennummer gespeichert, deshalb wird kein Patient übernommen."));
+  EXPECT_EQ(tabellen(), vorher);
+}
+
 TEST_F(LaufendeKopie, AModalDialogFirstClosesThenThePatientIsTakenOver) {
   ASSERT_TRUE(Main(0));
   QDialog dialog(fhauptform);
@@ -401,6 +473,85 @@ TEST_F(LaufendeKopie, ACopyThatGoesOnAfterTheRefusalDoesNotTakeThePatientOver) {
   EXPECT_EQ(nummern, QStringList({"100", "200", "4712"}));
 }
 
+// A patient file this program cannot read, handed over while a copy runs: the later start
+// says why in one box, answers where it can, and opens no second copy; the running copy goes
+// on as it was.
+TEST_F(LaufendeKopie, AFileThatCannotBeReadIsToldByTheLaterStartAloneWithoutASecondCopy) {
+  const QString erster = datei("erster.ini", patientendatei("100", "Albers", "Anna"));
+  ASSERT_TRUE(starte_laufende_kopie(erster)) << laufende.readAll().toStdString();
+  const QByteArray vorher = tabellen();
+
+  // Written as UTF-16 by a program that left out the byte-order mark.
+  const QString text = QString::fromLatin1(patientendatei("4712", "Mueller", "Hans"));
+  const auto utf16 = [](const QString& t) {
+    return QByteArray(reinterpret_cast<const char*>(t.utf16()), t.size() * 2);
+  };
+  const QString breit = datei("breit.ini", utf16(text));
+  // One this user may not read.
+  const QString gesperrt = datei("gesperrt.ini", patientendatei("4713", "Zu", "Zora"));
+  platform::setOpenFault([&](const QByteArray& pfad, int) {
+    return QFile::decodeName(pfad) == gesperrt ? EACCES : 0;
+  });
+  struct Fall {
+    QString datei, grund;
+    QByteArray danach;
+  };
+  const Fall faelle[] = {
+      {breit, "sie ist in UTF-16 ohne Byte-Order-Mark gespeichert, deshalb wird kein Patient "
+              "übernommen.",
+       utf16(text + "ERRORLEVEL=1\r\nREADY=1\r\n")},
+      {gesperrt, "dieser Benutzer darf sie nicht lesen, deshalb wird kein Patient übernommen, "
+                 "und das Praxisprogramm erhält darin keine Antwort.",
+       patientendatei("4713", "Zu", "Zora")},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.datei.toStdString());
+    setze_kommandozeile(QStringList{f.datei});
+    const size_t n = boxen.requests().size();
+    boxen.answer(platform::MsgResult::OK);
+    EXPECT_FALSE(Main(0));
+    ASSERT_EQ(boxen.requests().size(), n + 1);
+    EXPECT_EQ(boxen.requests()[n].text,
+              QStringLiteral("Die Patientendatei %1 kann nicht gelesen werden, ").arg(f.datei) +
+                  f.grund);
+    EXPECT_TRUE(fhauptform == nullptr || !fhauptform->isVisible());
+    EXPECT_EQ(dateiinhalt(f.datei), f.danach);
+  }
+  platform::setOpenFault({});
+  EXPECT_EQ(tabellen(), vorher);
+  EXPECT_EQ(laufende.state(), QProcess::Running);
+
+  // The running copy takes the next patient.
+  const QString weiter = datei("weiter.ini", patientendatei("4712", "M\xFCller", "Hans"));
+  EXPECT_EQ(zweiter_start(weiter), 0) << ausgabe.toStdString();
+  EXPECT_TRUE(bis([&] { return !quittung(weiter).isEmpty(); }));
+  EXPECT_EQ(quittung(weiter), "READY=1 ERRORLEVEL=0");
+}
+
+// The practice program names a path it did not quote, whose parts could name two files: the
+// later start names both and opens no second copy; neither file is answered.
+TEST_F(LaufendeKopie, ASplitPathThatCouldNameTwoFilesIsToldByTheLaterStart) {
+  const QString erster = datei("erster.ini", patientendatei("100", "Albers", "Anna"));
+  ASSERT_TRUE(starte_laufende_kopie(erster)) << laufende.readAll().toStdString();
+  const QByteArray vorher = tabellen();
+  const QString alt = datei("a b.ini", patientendatei("7201", "Alt", "Stale"));
+  const QString neu = datei("a  b.ini", patientendatei("7202", "Neu", "Nora"));
+  setze_kommandozeile(alt.split(' '));
+  boxen.answer(platform::MsgResult::OK);
+  EXPECT_FALSE(Main(0));
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  EXPECT_EQ(boxen.requests()[0].text,
+            QStringLiteral("Die übergebene Patientendatei %1 ist nicht eindeutig, sie kann jede "
+                           "dieser Dateien meinen:\r%2\r%1\rDeshalb wird kein Patient "
+                           "übernommen.")
+                .arg(alt, neu));
+  EXPECT_TRUE(fhauptform == nullptr || !fhauptform->isVisible());
+  warte(500);
+  EXPECT_EQ(quittung(alt), "");
+  EXPECT_EQ(quittung(neu), "");
+  EXPECT_EQ(tabellen(), vorher);
+}
+
 // Two installations: the practice program's entry names one, while the other is open. The
 // patient does not go into the open installation's tables, and both folders are named.
 TEST_F(LaufendeKopie, AHandOverForAnotherInstallationIsRefusedNamingBothFolders) {
@@ -503,6 +654,111 @@ TEST_F(LaufendeKopie, EveryNameTakenByAnotherUserHandOversGoThroughTheHomeFolder
   erwarte_eigenen_ordner(ordner);
 }
 
+// Every name in the temporary folder taken: the home folder's place of an earlier run that
+// another program left open to others is this user's own and is closed again; the program
+// starts without a word and takes hand-overs.
+TEST_F(LaufendeKopie, TheHomeFolderPlaceOpenToOthersIsClosedAgainAndHandOversWork) {
+  QTemporaryDir geteilt;
+  teile_temp(geteilt.path());
+  QTemporaryDir heim;
+  setze_heim(heim.path());
+  const QString ordner = heim.path() + "/.trelvano-" + QSysInfo::machineHostName();
+  ASSERT_TRUE(QDir().mkpath(ordner));
+  ASSERT_EQ(::chmod(QFile::encodeName(ordner).constData(), 0755), 0);
+  FremderBenutzer fremd(geteilt.path(), QStringLiteral("9"));
+  if (fremd.stand == "keine-uid") GTEST_SKIP() << "this test cannot run as another user";
+  ASSERT_EQ(fremd.stand, "bereit");
+
+  ASSERT_TRUE(Main(0));
+  EXPECT_TRUE(boxen.requests().empty());
+  erwarte_eigenen_ordner(ordner);
+  EXPECT_EQ(QFileInfo(platform::instanceLockPath()).absolutePath(), ordner);
+  const QString neu = datei("neu.ini", patientendatei("4712", "M\xFCller", "Hans"));
+  EXPECT_EQ(zweiter_start(neu), 0) << ausgabe.toStdString();
+  EXPECT_TRUE(bis([&] { return !quittung(neu).isEmpty(); }));
+  EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=0");
+  EXPECT_EQ(boxtext(), QStringLiteral("Müller, Hans"));
+  EXPECT_EQ(fremd.bericht(), "0 0");
+}
+
+// A home so deep that the socket's path would not fit the 107 bytes a local socket's name
+// may have: hand-overs reach the running copy all the same.
+TEST_F(LaufendeKopie, AHomeTooDeepForASocketNameStillTakesHandOvers) {
+  QTemporaryDir geteilt;
+  teile_temp(geteilt.path());
+  QTemporaryDir heim;
+  const QString tief = heim.path() + "/" + QString(60, QLatin1Char('h')) + "/" +
+                       QString(40, QLatin1Char('i'));
+  ASSERT_TRUE(QDir().mkpath(tief));
+  setze_heim(tief);
+  FremderBenutzer fremd(geteilt.path(), QStringLiteral("9"));
+  if (fremd.stand == "keine-uid") GTEST_SKIP() << "this test cannot run as another user";
+  ASSERT_EQ(fremd.stand, "bereit");
+
+  ASSERT_TRUE(Main(0));
+  EXPECT_TRUE(boxen.requests().empty());
+  ASSERT_GT(QFile::encodeName(QFileInfo(platform::instanceLockPath()).absolutePath()).size(),
+            107);
+  const QString neu = datei("neu.ini", patientendatei("4712", "M\xFCller", "Hans"));
+  EXPECT_EQ(zweiter_start(neu), 0) << ausgabe.toStdString();
+  EXPECT_TRUE(bis([&] { return !quittung(neu).isEmpty(); }));
+  EXPECT_EQ(quittung(neu), "READY=1 ERRORLEVEL=0");
+  EXPECT_EQ(boxtext(), QStringLiteral("Müller, Hans"));
+  EXPECT_EQ(fremd.bericht(), "0 0");
+}
+
+// A link or another user's folder at the home folder's place stays refused, and the message
+// says which it is.
+TEST_F(LaufendeKopie, AHomeFolderPlaceThatIsNotThisUsersIsRefusedNamingTheCause) {
+  QTemporaryDir geteilt;
+  teile_temp(geteilt.path());
+  QTemporaryDir heim;
+  setze_heim(heim.path());
+  FremderBenutzer fremd(geteilt.path(), QStringLiteral("9"));
+  if (fremd.stand == "keine-uid") GTEST_SKIP() << "this test cannot run as another user";
+  ASSERT_EQ(fremd.stand, "bereit");
+  const QString ordner = heim.path() + "/.trelvano-" + QSysInfo::machineHostName();
+  QTemporaryDir ziel;
+  ::chmod(QFile::encodeName(ziel.path()).constData(), 0700);
+  struct Fall {
+    const char* was;
+    std::function<void()> anlegen;
+    QString ursache;
+  };
+  const Fall faelle[] = {
+      {"a link to a folder of this user",
+       [&] { ASSERT_EQ(::symlink(QFile::encodeName(ziel.path()).constData(),
+                                 QFile::encodeName(ordner).constData()), 0); },
+       "ist ein symbolischer Verweis"},
+      {"another user's folder",
+       [&] {
+         ASSERT_TRUE(QDir().mkdir(ordner));
+         ASSERT_EQ(::chown(QFile::encodeName(ordner).constData(), 65534, 65534), 0);
+         ::chmod(QFile::encodeName(ordner).constData(), 0700);
+       },
+       "gehört einem anderen Benutzer"},
+      {"a file", [&] { ASSERT_TRUE(schreibe_dateiinhalt(ordner, "")); }, "ist kein Ordner"},
+  };
+  for (const Fall& f : faelle) {
+    SCOPED_TRACE(f.was);
+    f.anlegen();
+    EXPECT_EQ(platform::instanceFolder(), "");
+    EXPECT_EQ(platform::instanceFolderProblem(),
+              QStringLiteral("Im Ordner %1 gehören die Namen trelvano-%2 bis trelvano-%2-9 "
+                             "anderen Benutzern oder lassen sich nicht anlegen, und der Ordner %3 "
+                             "%4")
+                  .arg(geteilt.path())
+                  .arg(::getuid())
+                  .arg(ordner, f.ursache));
+    QFileInfo info(ordner);
+    if (info.isSymLink() || info.isFile())
+      ASSERT_TRUE(QFile::remove(ordner));
+    else
+      ASSERT_TRUE(QDir().rmdir(ordner));
+  }
+  EXPECT_TRUE(QFileInfo(ziel.path()).isDir());
+}
+
 // Every name taken and no folder in the home either: the program says why it takes no
 // patients while it runs, and starts all the same.
 TEST_F(LaufendeKopie, EveryNameTakenAndNoHomeFolderTheUserIsToldWhy) {
@@ -521,8 +777,9 @@ TEST_F(LaufendeKopie, EveryNameTakenAndNoHomeFolderTheUserIsToldWhy) {
   ASSERT_EQ(boxen.requests().size(), 1u);
   EXPECT_EQ(boxen.requests()[0].text,
             QStringLiteral("Im Ordner %1 gehören die Namen trelvano-%2 bis trelvano-%2-9 "
-                           "anderen Benutzern oder lassen sich nicht anlegen, ebenso der Ordner "
-                           "%3, deshalb kann dieses Programm keine Patienten übernehmen, die ihm "
+                           "anderen Benutzern oder lassen sich nicht anlegen, und der Ordner "
+                           "%3 lässt sich nicht anlegen, deshalb kann dieses Programm keine "
+                           "Patienten übernehmen, die ihm "
                            "ein Praxisprogramm übergibt, während es schon läuft.")
                 .arg(geteilt.path())
                 .arg(::getuid())

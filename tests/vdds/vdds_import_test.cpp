@@ -120,9 +120,6 @@ TEST_F(VddsImport, CommandLineNamesThePatientFile) {
   // Split by a caller that did not quote them, runs of blanks arrive as single separators.
   const QString zwei = vddsdatei("Zwei  Blanks/pat.ini", patientendatei("100"));
   const QString drei = vddsdatei("Drei   Blanks/p  4.ini", patientendatei("100"));
-  vddsdatei("Doppelt  da/pat.ini", patientendatei("200"));
-  vddsdatei("Doppelt   da/pat.ini", patientendatei("200"));
-  const QString doppelt = QDir::cleanPath(programmordner() + "/../vdds/Doppelt");
   const Fall faelle[] = {
       {"none", {}, "vorher"},
       {"blanks only", {"   "}, "vorher"},
@@ -136,7 +133,6 @@ TEST_F(VddsImport, CommandLineNamesThePatientFile) {
       {"a path with two blanks split at them", zwei.split(' ', Qt::SkipEmptyParts), albers},
       {"runs of blanks in a folder and the name, split, and another argument",
        drei.split(' ', Qt::SkipEmptyParts) + QStringList{"/x"}, albers},
-      {"two files the split parts could name", {doppelt, "da/pat.ini"}, ""},
       {"a quoted path with a blank is cut at the blank", {'"' + mit_blank + '"'}, ""},
       {"missing file", {datei + ".fehlt"}, ""},
       {"a folder is no file", {QFileInfo(datei).absolutePath()}, ""},
@@ -219,6 +215,74 @@ TEST_F(VddsImport, AWindowsPathIsTheFileBehindTheWinePrefixDrive) {
   platform::setSettingsFolder(QString());
   if (hatte)
     qputenv("WINEPREFIX", vorher);
+  else
+    qunsetenv("WINEPREFIX");
+}
+
+// An unquoted path arrives split at its blanks, and how many stood at each split only the file
+// system can tell. When the parts could name two files (one blank or a run of blanks, here or
+// behind a Wine drive), neither is taken: the other one may be an older patient's file.
+TEST_F(VddsImport, ASplitPathThatCouldNameTwoFilesTakesNeither) {
+  QTemporaryDir wine;
+  const QString prefix = QDir(wine.path()).canonicalPath() + "/prefix";
+  ASSERT_TRUE(QDir().mkpath(prefix + "/dosdevices"));
+  ASSERT_EQ(::symlink("../drive_c", QFile::encodeName(prefix + "/dosdevices/c:").constData()), 0);
+  const bool hatte = qEnvironmentVariableIsSet("WINEPREFIX");
+  const QByteArray vorher_prefix = qgetenv("WINEPREFIX");
+  qputenv("WINEPREFIX", QFile::encodeName(prefix));
+  platform::setSettingsFolder(wine.path() + "/settings");
+
+  const QString alt = vddsdatei("a b.ini", patientendatei("7201"));
+  const QString neu = vddsdatei("a  b.ini", patientendatei("7202"));
+  // Runs of blanks only, in a folder's name.
+  const QString zwei = vddsdatei("Doppelt  da/pat.ini", patientendatei("200"));
+  const QString drei = vddsdatei("Doppelt   da/pat.ini", patientendatei("200"));
+  const QString c = prefix + "/drive_c/Praxis";
+  QDir().mkpath(c + "/Neuer  Ordner");
+  QDir().mkpath(c + "/Neuer Ordner");
+  for (const QString& d : {c + "/Neuer Ordner/p.ini", c + "/Neuer  Ordner/p.ini"}) {
+    QFile f(d);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(patientendatei("7203"));
+  }
+  struct Fall {
+    QStringList argumente;
+    QStringList kandidaten;
+  };
+  const Fall faelle[] = {
+      {alt.split(' '), {neu, alt}},
+      {alt.split(' ') + QStringList{"/x"}, {neu, alt}},
+      {zwei.split(' ', Qt::SkipEmptyParts), {drei, zwei}},
+      {{"C:\\Praxis\\Neuer", "Ordner\\p.ini"},
+       {c + "/Neuer  Ordner/p.ini", c + "/Neuer Ordner/p.ini"}},
+  };
+  const QByteArray tabellen_vorher = tabellen();
+  for (const Fall& f : faelle) {
+    vdds_ini = cIniFile();
+    boxen.answer(platform::MsgResult::OK);
+    EXPECT_EQ(uebernimm(f.argumente), "") << f.argumente.join('|').toStdString();
+    ASSERT_FALSE(boxen.requests().empty());
+    EXPECT_EQ(boxen.requests().back().text,
+              QStringLiteral("Die übergebene Patientendatei %1 ist nicht eindeutig, sie kann "
+                             "jede dieser Dateien meinen:\r%2\rDeshalb wird kein Patient "
+                             "übernommen.")
+                  .arg(f.argumente.join(' '), f.kandidaten.join('\r')));
+  }
+  EXPECT_EQ(boxen.pending(), 0u);
+  EXPECT_EQ(tabellen(), tabellen_vorher);
+  EXPECT_EQ(inhalt(alt), patientendatei("7201"));
+  EXPECT_EQ(inhalt(neu), patientendatei("7202"));
+  EXPECT_EQ(inhalt(c + "/Neuer Ordner/p.ini"), patientendatei("7203"));
+
+  // Quoted, the path is one argument and names one file.
+  vdds_ini = cIniFile();
+  EXPECT_EQ(uebernimm({neu}), QStringLiteral("Müller, Hans"));
+  EXPECT_EQ(inhalt(neu), quittiert(patientendatei("7202")));
+  EXPECT_EQ(inhalt(alt), patientendatei("7201"));
+
+  platform::setSettingsFolder(QString());
+  if (hatte)
+    qputenv("WINEPREFIX", vorher_prefix);
   else
     qunsetenv("WINEPREFIX");
 }
@@ -453,6 +517,57 @@ TEST_F(VddsImport, AnAcknowledgementThatCannotBeWrittenIsReportedWithThePatient)
                            "Hans (Nr. 4712).")
                 .arg(datei));
   EXPECT_EQ(boxen.requests()[0].icon, platform::MsgIcon::Exclamation);
+}
+
+// The first start with a patient file it cannot read: one box says why, the file is answered
+// in its own form where it can be, and the start goes on with no patient. A NUL byte in a
+// Windows-1252 file that reads as a patient file is no reason to refuse it.
+TEST_F(VddsImport, APatientFileThatCannotBeReadIsToldAndAnsweredInItsOwnForm) {
+  const auto utf16be = [](const QByteArray& latin1) {
+    QByteArray b;
+    for (const char c : latin1) b += QByteArray(1, '\0') + c;
+    return b;
+  };
+  const QByteArray ansi = "[Patient]\r\nPATID=4712\r\nLASTNAME=M\xFCller\r\nFIRSTNAME=Hans\r\n";
+  const QString breit = vddsdatei("breit.ini", utf16be(ansi));
+  const QString gesperrt = vddsdatei("gesperrt.ini", ansi);
+  const QByteArray name = QFile::encodeName(gesperrt);
+  platform::setOpenFault([name](const QByteArray& pfad, int) { return pfad == name ? EACCES : 0; });
+  const QByteArray vorher = tabellen();
+  struct Fall {
+    QString datei, grund;
+    QByteArray danach;
+  };
+  const Fall faelle[] = {
+      {breit, "sie ist in UTF-16 ohne Byte-Order-Mark gespeichert, deshalb wird kein Patient "
+              "übernommen.",
+       utf16be(ansi + "ERRORLEVEL=1\r\nREADY=1\r\n")},
+      {gesperrt, "dieser Benutzer darf sie nicht lesen, deshalb wird kein Patient übernommen, "
+                 "und das Praxisprogramm erhält darin keine Antwort.",
+       ansi},
+  };
+  for (const Fall& f : faelle) {
+    vdds_ini = cIniFile();
+    const size_t n = boxen.requests().size();
+    boxen.answer(platform::MsgResult::OK);
+    EXPECT_EQ(uebernimm({f.datei}), "");
+    ASSERT_EQ(boxen.requests().size(), n + 1);
+    EXPECT_EQ(boxen.requests()[n].text,
+              QStringLiteral("Die Patientendatei %1 kann nicht gelesen werden, ").arg(f.datei) +
+                  f.grund);
+    EXPECT_EQ(inhalt(f.datei), f.danach);
+  }
+  platform::setOpenFault({});
+  EXPECT_EQ(tabellen(), vorher);
+
+  // A NUL byte in a value of a file that reads as a patient file.
+  const QByteArray mit_nul = patientendatei(QByteArray("47\0" "13", 5));
+  const QString nul = vddsdatei("nul.ini", mit_nul);
+  vdds_ini = cIniFile();
+  const size_t n = boxen.requests().size();
+  EXPECT_EQ(uebernimm({nul}), QStringLiteral("Müller, Hans"));
+  EXPECT_EQ(boxen.requests().size(), n);
+  EXPECT_EQ(lies("person.fct").back()["PATNR"], "47");
 }
 
 TEST_F(VddsImport, SuchePatnrTakesTheFirstMatchOrLeavesTheRecordsWhereTheyWere) {
