@@ -29,6 +29,8 @@
 #include "platform/messagebox.h"
 #include "platform/richtextbox.h"
 #include "printing/frmprtdlg.h"
+#include "vdds/vdds_import.h"
+#include "vdds/vdds_ini.h"
 
 // Failure messages show texts, not code units.
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
@@ -461,6 +463,37 @@ TEST_F(Notizdateien, AnOldFileStaysWithThePatientItsNameCameFrom) {
   EXPECT_TRUE(notizen().contains("Sean knirscht")) << notizen().toStdString();
   waehle("O/Brien, Liam");
   EXPECT_TRUE(notizen().contains("Liam eigen")) << notizen().toStdString();
+}
+
+// A patient handed over by the practice program, with the names and dates of a file a
+// renamed patient left behind, starts with notes of his own.
+TEST_F(Notizdateien, AHandedOverPatientNeverGetsAFileLeftUnderHisNamesAndDates) {
+  alteTabellen({{"1", "Paul", "Kurtz", "Kurtz1950030520100201.rtf"}});
+  const QString alt = "Kurz1950030520100305.rtf";  // examined today, 5 March 2010
+  const QByteArray pauls = "{\\rtf1\\ansi PAUL-GEHEIM\\par}";
+  ASSERT_TRUE(schreibe_dateiinhalt(datenordner() + alt, pauls));
+  oeffneTabellen();
+  const QString pat = programmordner() + "/../pat.ini";
+  ASSERT_TRUE(schreibe_dateiinhalt(pat, "[Patient]\r\nPATID=7\r\nLASTNAME=Kurz\r\n"
+                                        "FIRSTNAME=Rita\r\nBIRTHDAY=05.03.1950\r\nSEX=W\r\n"));
+  vdds_ini = cIniFile();
+  setze_kommandozeile(QStringList{pat});
+  QString uebergabe;
+  pruefe_kommandozeile(uebergabe);
+  setze_kommandozeile(std::nullopt);
+  vdds_ini = cIniFile();
+  ASSERT_EQ(uebergabe, "Kurz, Rita");
+  f = zeigeFenster();
+  fuelle_zeitpunktliste(f->lstzeitpunkt);
+  fuelle_patientendaten();
+  fuelle_befund();
+  fuelle_patientenbox();
+  ASSERT_EQ(f->txt_vorname->text(), "Rita");
+  EXPECT_FALSE(notizen().contains("PAUL")) << "Rita is shown the old file";
+  EXPECT_NE(twww11Von("2"), alt);
+  notiere("Rita eigen");
+  EXPECT_TRUE(datei(alt) == pauls) << "the old file changed";
+  EXPECT_TRUE(datei(twww11Von("2")).contains("Rita eigen")) << twww11Von("2").toStdString();
 }
 
 }  // namespace
