@@ -51,9 +51,9 @@ QString& ungeladene_notizdatei() {
 }
 
 // The notes file the box holds for a record set: loaded by a fill or saved by a write-back
-// of that set. Only this file may be replaced by a write-back; a notes file of the same name
-// that came from elsewhere (left under a name the surname or a date was edited into, or
-// saved by another copy) is taken into the box instead.
+// of that set. Only this file may be replaced by a write-back; the set's file, when it came
+// into being elsewhere since (saved by another copy), is taken into the box instead. A name
+// or date edited into another file's name gets a name of its own (notizdateiname).
 struct Notizstand {
   QString pfad;
   QString satz;
