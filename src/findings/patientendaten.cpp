@@ -4,9 +4,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <limits>
 #include <new>
 #include <optional>
 #include <set>
@@ -49,9 +51,9 @@ QString& ungeladene_notizdatei() {
 }
 
 // The notes file the box holds for a record set: loaded by a fill or saved by a write-back
-// of that set. Only this file may be replaced by a write-back; a notes file of the same name
-// that came from elsewhere (left under a name the surname or a date was edited into, or
-// saved by another copy) is taken into the box instead.
+// of that set. Only this file may be replaced by a write-back; the set's file, when it came
+// into being elsewhere since (saved by another copy), is taken into the box instead. A name
+// or date edited into another file's name gets a name of its own (notizdateiname).
 struct Notizstand {
   QString pfad;
   QString satz;
@@ -291,9 +293,11 @@ QString notizdateiname(const QString& nachname, const QString& geb_tag, const QS
 namespace {
 
 // Surname, birth date and examination date name a notes file, and two record sets can share
-// all three (twins seen together, a follow-up on the same day). A file of that name belongs
-// to one set only; every other set adds its record-set number to the name. TWWW11 records
-// which file a set uses.
+// all three (twins seen together, a follow-up on the same day) or come to share them when a
+// name or date is changed. A file belongs to the set whose TWWW11 names it; a set that finds
+// its name taken uses the name with its record-set number added, and after that numbered
+// names counted on, so that it never takes a file another set wrote or one it left behind
+// under an earlier name.
 
 const QString kCmddat1 = QStringLiteral("CMDDAT1");
 const QString kTwww11 = QStringLiteral("TWWW11");
@@ -319,6 +323,32 @@ QString name_mit_nummer(const QString& name, double nummer) {
   for (QChar& c : n)
     if (verbotenes_zeichen(c)) c = QLatin1Char('_');
   return name.chopped(4) + QLatin1Char('_') + n + name.right(4);
+}
+
+// The names a set may use, in the order tried: the name itself, then for set 7
+// "…_7.rtf", "…_7_2.rtf", "…_7_3.rtf" and on. A set without a number has only the first.
+constexpr int kNamen = 1000;
+QString kandidat(const QString& name, bool hat_nummer, double nummer, int k) {
+  if (k == 0) return name;
+  if (!hat_nummer) return QString();
+  const QString n = name_mit_nummer(name, nummer);
+  if (k == 1) return n;
+  return n.chopped(4) + QLatin1Char('_') + QString::number(k) + n.right(4);
+}
+
+// The notes file name a set's surname and stored dates give, as after a fill of that set.
+QString name_aus_feldern(const QString& nachname, const QString& gebdatum,
+                         const QString& untdatum) {
+  QString teile[2][3];
+  const QString daten[2] = {gebdatum, untdatum};
+  for (int i = 0; i < 2; ++i) {
+    teile[i][0] = QStringLiteral("01");
+    teile[i][1] = QStringLiteral("01");
+    teile[i][2] = QStringLiteral("1901");
+    if (!leer(daten[i]).isEmpty()) zerlege_datum(daten[i], teile[i][0], teile[i][1], teile[i][2]);
+  }
+  return notizdateiname(nachname, teile[0][0], teile[0][1], teile[0][2], teile[1][0],
+                        teile[1][1], teile[1][2]);
 }
 
 // Walks every record of a table of the facade, as long as schritt returns true, and puts the
@@ -351,89 +381,128 @@ void jeder_satz(dbases& t, F&& schritt) {
   zurueck();
 }
 
-struct Besitzer {
-  bool hat_nummer = false;
-  double nummer = 0;
+// What the CMDDAT1 records other than the current one name: each name, as the field holds
+// it, with the first record that names it; and the numbers of the sets whose record names a
+// file.
+struct Benannt {
+  QHash<QString, int32_t> erster;
+  std::set<double> nummern;
 };
-
-// The bytes of a field in a record buffer: after the deletion flag, the fields side by side.
-QByteArrayView feldbytes(const QByteArray& satz, const dbases& d, int feld) {
-  int start = 1;
-  for (int k = 1; k < feld; ++k) start += d.FieldLength(k);
-  return QByteArrayView(satz).sliced(start, d.FieldLength(feld));
-}
-
-// The record set the notes file `name` in `ordner` belongs to. First the set whose CMDDAT1
-// record (the first in file order) names the file and that has not got a file of its own;
-// failing that, while the file exists (written without its name recorded), the first PERSON
-// record with the current set's surname and dates whose CMDDAT1 record names no file.
-std::optional<Besitzer> besitzer_der_notizdatei(const QString& ordner, const QString& name,
-                                                dbases& c1, int breite) {
-  DB_Interface& db = datenbank();
-  const int feld = c1.feldnummer(kTwww11);
-  // The field as the record holds that name: compared byte for byte, the walk stays quick.
-  QByteArray gesucht = platform::toCp1252(im_feld(name, breite));
-  gesucht.append(QByteArray(breite - gesucht.size(), ' '));
-  std::optional<Besitzer> besitzer;
+Benannt benannte_namen(dbases& c1, int32_t hier) {
+  Benannt b;
+  const Feld feld(c1.feldnummer(kTwww11)), dn(c1.feldnummer(kDatnummer));
   jeder_satz(c1, [&](dbases& d) {
-    const QByteArray satz = d.RecBuf();
-    if (feldbytes(satz, d, feld) != gesucht) return true;
+    if (d.RecordNumber() == hier) return true;
+    const QString name = feldtext(d, feld).trimmed();
+    if (name.isEmpty()) return true;
+    if (!b.erster.contains(name)) b.erster.insert(name, d.RecordNumber());
     bool hat_nummer = false;
-    const double nummer = lies_zahl(feldtext(d, kDatnummer), &hat_nummer);
-    if (hat_nummer && dateivorhanden(ordner + name_mit_nummer(name, nummer))) return true;
-    besitzer = Besitzer{hat_nummer, nummer};
-    return false;
-  });
-  if (besitzer || !dateivorhanden(ordner + name)) return besitzer;
-
-  std::set<double> benannt;  // sets whose CMDDAT1 record names a file
-  jeder_satz(c1, [&](dbases& d) {
-    bool hat_nummer = false;
-    const double nummer = lies_zahl(feldtext(d, kDatnummer), &hat_nummer);
-    if (hat_nummer && !feldtext(d, kTwww11).isEmpty()) benannt.insert(nummer);
+    const double nummer = lies_zahl(feldtext(d, dn), &hat_nummer);
+    if (hat_nummer) b.nummern.insert(nummer);
     return true;
   });
-
-  dbases* p = db.tabelle(kPerson);
-  const QString nachname = db.hole_datum(kPerson, QStringLiteral("NACHNAME")),
-                gebdatum = db.hole_datum(kPerson, QStringLiteral("GEBDATUM")),
-                untdatum = db.hole_datum(kPerson, QStringLiteral("UNTDATUM"));
-  jeder_satz(*p, [&](dbases& d) {
-    if (feldtext(d, QStringLiteral("NACHNAME")) != nachname ||
-        feldtext(d, QStringLiteral("GEBDATUM")) != gebdatum ||
-        feldtext(d, QStringLiteral("UNTDATUM")) != untdatum)
-      return true;
-    bool hat_nummer = false;
-    const double nummer = lies_zahl(feldtext(d, kDatnummer), &hat_nummer);
-    if (hat_nummer && (benannt.count(nummer) ||
-                       dateivorhanden(ordner + name_mit_nummer(name, nummer))))
-      return true;
-    besitzer = Besitzer{hat_nummer, nummer};
-    return false;
-  });
-  return besitzer;
+  return b;
 }
 
-// The notes file the current record set uses under the name the boxes give.
-QString notizdateiname_des_satzes(const QString& name) {
+// Whether the current set is the first PERSON record, as the file holds it, whose surname
+// and dates give `name` and whose findings record names no file: the set an older program
+// wrote that file for, without recording its name. The record as stored counts, not the
+// boxes: a set whose surname or date was just changed has no claim to a file of its new name.
+bool erster_mit_diesem_namen(const QString& name, const std::set<double>& benannt) {
+  dbases* p = datenbank().tabelle(kPerson);
+  const int32_t hier = p->RecordNumber();
+  const Feld nn(p->feldnummer(QStringLiteral("NACHNAME"))),
+      gd(p->feldnummer(QStringLiteral("GEBDATUM"))), ud(p->feldnummer(QStringLiteral("UNTDATUM"))),
+      dn(p->feldnummer(kDatnummer));
+  int32_t erster = 0;
+  jeder_satz(*p, [&](dbases& d) {
+    bool hat_nummer = false;
+    const double nummer = lies_zahl(feldtext(d, dn), &hat_nummer);
+    if (hat_nummer && benannt.count(nummer)) return true;
+    if (name_aus_feldern(feldtext(d, nn), feldtext(d, gd), feldtext(d, ud)) != name) return true;
+    erster = d.RecordNumber();
+    return false;
+  });
+  return erster >= 1 && erster == hier;
+}
+
+struct Namenslage {
+  QString ordner;
+  int breite = 0;
+  bool hat_nummer = false;
+  double nummer = 0;
+  int32_t hier = 0;  // the current CMDDAT1 record
+  Benannt benannt;
+};
+
+// The record set the tables stand on, for naming its notes file; nullopt when CMDDAT1 has no
+// TWWW11 to tell the sets apart by.
+std::optional<Namenslage> namenslage() {
   DB_Interface& db = datenbank();
   dbases* c1 = db.tabelle(kCmddat1);
   const int feld = c1 && c1->istOffen() ? c1->feldnummer(kTwww11) : 0;
-  if (feld == 0) return name;  // no record of names to tell the sets apart
-  const int breite = c1->FieldLength(feld);
-  const QString ordner = pathcomplete(dbpfad);
-  bool hat_nummer = false;
-  const double nummer = lies_zahl(db.hole_datum(kPerson, kDatnummer), &hat_nummer);
-  const QString eigen = hat_nummer ? name_mit_nummer(name, nummer) : QString();
-  if (!eigen.isEmpty()) {
-    const QString t = db.hole_datum(kCmddat1, kTwww11);
-    if (dateivorhanden(ordner + eigen) ||
-        (t == im_feld(eigen, breite) && t != im_feld(name, breite)))
-      return eigen;
+  if (feld == 0) return std::nullopt;
+  Namenslage l;
+  l.ordner = pathcomplete(dbpfad);
+  l.breite = c1->FieldLength(feld);
+  l.nummer = lies_zahl(db.hole_datum(kPerson, kDatnummer), &l.hat_nummer);
+  l.hier = c1->RecordNumber();
+  // A set standing on no findings record comes after every record that names a file.
+  if (l.hier < 1 || l.hier > c1->NoRecords()) l.hier = std::numeric_limits<int32_t>::max();
+  l.benannt = benannte_namen(*c1, l.hier);
+  return l;
+}
+
+// Whether TWWW11 holds the name whole. A name cut by the field's width tells only its start,
+// which the numbered names of a series share: among those, the file is what counts.
+bool ganz_im_feld(const Namenslage& l, const QString& n) { return im_feld(n, l.breite) == n; }
+
+// The first name of the set's series that no file and no other set has.
+QString freier_name(const Namenslage& l, const QString& name) {
+  for (int k = 0; k < kNamen; ++k) {
+    const QString n = kandidat(name, l.hat_nummer, l.nummer, k);
+    if (n.isEmpty()) break;
+    if (dateivorhanden(l.ordner + n)) continue;
+    if ((k == 0 || ganz_im_feld(l, n)) && l.benannt.erster.contains(im_feld(n, l.breite)))
+      continue;
+    return n;
   }
-  const std::optional<Besitzer> b = besitzer_der_notizdatei(ordner, name, *c1, breite);
-  if (!b || (b->hat_nummer && hat_nummer && b->nummer == nummer)) return name;
-  return eigen;  // empty for a set without a number: it gets no file of another set's
+  return QString();
+}
+
+// The notes file the current record set uses under the name the boxes give: the one of its
+// series its TWWW11 names, unless an earlier record names that too; for a set whose TWWW11
+// is blank (tables an older program wrote), the file of that name that no set names, when the
+// set is the first whose stored surname and dates give it; otherwise a name no file and no
+// other set has. Empty when none is left.
+QString notizdateiname_des_satzes(const QString& name) {
+  const std::optional<Namenslage> l = namenslage();
+  if (!l) return name;  // no record of names to tell the sets apart
+  const QString eigener = im_feld(datenbank().hole_datum(kCmddat1, kTwww11), l->breite);
+  if (!eigener.isEmpty()) {
+    auto erster_der_ihn_nennt = [&] {
+      const int32_t vorher = l->benannt.erster.value(eigener, 0);
+      return vorher == 0 || vorher > l->hier;
+    };
+    // The numbered names first: cut short by the field, they start like the name itself.
+    for (int k = 1; k < kNamen; ++k) {
+      const QString n = kandidat(name, l->hat_nummer, l->nummer, k);
+      if (n.isEmpty()) break;
+      if (im_feld(n, l->breite) != eigener) continue;
+      if (ganz_im_feld(*l, n)) {
+        if (erster_der_ihn_nennt()) return n;
+      } else if (dateivorhanden(l->ordner + n)) {
+        return n;  // cut short: this set's file once it exists
+      }
+      break;
+    }
+    if (im_feld(name, l->breite) == eigener && erster_der_ihn_nennt()) return name;
+  } else if (!l->benannt.erster.contains(im_feld(name, l->breite)) &&
+             dateivorhanden(l->ordner + name) &&
+             erster_mit_diesem_namen(name, l->benannt.nummern)) {
+    return name;
+  }
+  return freier_name(*l, name);
 }
 
 }  // namespace
@@ -452,6 +521,21 @@ QString notizdatei() {
   const QString name = notizdateiname();
   if (name.isEmpty()) return QString();
   return pathcomplete(dbpfad) + name;
+}
+
+void vergib_eigene_notizdatei() {
+  DB_Interface& db = datenbank();
+  const QString name =
+      name_aus_feldern(db.hole_datum(kPerson, QStringLiteral("NACHNAME")),
+                       db.hole_datum(kPerson, QStringLiteral("GEBDATUM")),
+                       db.hole_datum(kPerson, QStringLiteral("UNTDATUM")));
+  if (name.isEmpty()) return;
+  const std::optional<Namenslage> l = namenslage();
+  if (!l) return;
+  const QString frei = freier_name(*l, name);
+  if (frei.isEmpty()) return;
+  db.schreibe_datum(kCmddat1, kTwww11, frei);
+  db.schreibe_gesamt(kCmddat1);
 }
 
 QString patientenzeile() {

@@ -45,15 +45,20 @@ QString notizdateiname(const QString& nachname, const QString& geb_tag, const QS
                        const QString& geb_jahr, const QString& unt_tag, const QString& unt_monat,
                        const QString& unt_jahr);
 // The notes file of the current record set under the main window's surname and date boxes
-// as they stand now. That name as above while no other set has it; when another set does
-// (its TWWW11 names the file, or the file exists and that set's surname and dates give the
-// name while its TWWW11 is blank), the name with "_" and the record-set number before
-// ".rtf". A set whose TWWW11 names that numbered file, or whose numbered file exists, keeps
-// it. Empty when the name is refused, or another set has it and this one has no number.
+// as they stand now. A file belongs to the set whose TWWW11 names it (the first record, when
+// two do); a set whose TWWW11 is blank (written by an older program) also owns the file of
+// that name that no set names, when it is the first whose stored surname and dates give it.
+// A set uses the name above, or "_" and its record-set number before ".rtf", then "_2",
+// "_3" … after that: the one its TWWW11 names, else the first that no file and no other set
+// has. Empty when the name is refused, or another set has it and this one has no number.
 QString notizdateiname();
 // The full path of that notes file in the data folder (completing dbpfad with "/"); empty
 // when the name is refused.
 QString notizdatei();
+// For a record set just made or reused: TWWW11 gets the first name of the set's series
+// (from its stored surname and dates) that no file and no other set has, and CMDDAT1 is
+// written, so that the set never takes a file another patient's notes are in.
+void vergib_eigene_notizdatei();
 
 // The status bar's patient line ("Patient: " or "Patientin: ") and the notes heading, both
 // from the current box texts with runs of blanks collapsed.

@@ -266,6 +266,8 @@ void lege_folgeuntersuchung_an() {
   db.schreibe_gesamt(P);
   // The buffer shows what the file holds, also when the lock refused the writes.
   db.gehe_zu_satz(P, satz);
+  // The follow-up starts with its own, empty notes file, not the first examination's.
+  vergib_eigene_notizdatei();
 
   const QString eintrag = pateintrag();
   fuelle_patientendaten();

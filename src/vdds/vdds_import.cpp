@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "datastore/DB_Interface.h"
+#include "findings/patientendaten.h"
 #include "findings/patientenliste.h"
 #include "platform/app.h"
 #include "platform/clock.h"
@@ -433,6 +434,9 @@ bool uebernimm_patient(Uebergabe u, QString& meldung) {
   db.schreibe_datum(P, "untdatum",
                     platform::clock().now().date().toString(QStringLiteral("ddMMyyyy")));
   db.schreibe_gesamt(P);
+  // A notes file left under these names and dates (a renamed or deleted patient's) is not
+  // the new patient's.
+  vergib_eigene_notizdatei();
   return true;
 }
 

@@ -140,7 +140,9 @@ TEST_F(FolgeuntersuchungTest, CopiesThePatientIntoAFreeSetOnBlankFindings) {
   const auto cmd1 = lies("cmddat1.fct");
   const auto cmd2 = lies("cmddat2.fct");
   EXPECT_EQ(cmd1[1][QStringLiteral("DATNUMMER")], QStringLiteral("2"));
-  EXPECT_EQ(cmd1[1][QStringLiteral("TWWW11")], QString());
+  // A notes name of its own from the start (the field holds its first ten characters), not
+  // the freed set's old one.
+  EXPECT_EQ(cmd1[1][QStringLiteral("TWWW11")], QStringLiteral("Meier19600"));
   for (int k = 0; k < 12; ++k)
     EXPECT_EQ(cmd2[1][QStringLiteral("T%1").arg(1341 + k)], QString()) << k;
   EXPECT_EQ(cmd2[0][QStringLiteral("T1341")], QStringLiteral("J"))
