@@ -233,6 +233,8 @@ void frmHaupt::cmdfocus_Click() {
 void frmHaupt::cbopatienten_GotFocus() {
   schritt(label("cbopatienten_GotFocus"), [this] {
     // The list opens on the entry the box shows, so that the arrow keys go on from there.
+    // The list opens with what the tables hold now, also what another copy added.
+    nimm_fremde_aenderungen_auf();
     const QString text = cbopatienten->currentText();
     if (!gewaehlt(text)) markiere_aktuellen_satz();
     int zeile = gewaehlte_zeile;
@@ -355,6 +357,10 @@ void frmHaupt::cmd_OK_Click() {
     gefunden = suche_patienteneintrag(s, nummer) || (nummer && suche_patienteneintrag(s));
   });
   if (!gefunden) {
+    // Gone at another copy, perhaps with the set on screen: that is read again and named.
+    bool neu_gelesen = false;
+    schritt(l, [&] { neu_gelesen = nimm_fremde_aenderungen_auf(); });
+    if (neu_gelesen) return;
     // Nothing to select: stay on the current set and show its entry again.
     schritt(l, [this] {
       autoergaenzung_aktiv = true;
@@ -373,6 +379,8 @@ void frmHaupt::cmd_OK_Click() {
   schritt(l, [] { merke_satznummern(); });
   schritt(l, [] { fuelle_patientendaten(); });
   schritt(l, [] { fuelle_befund(); });
+  // What another copy changed meanwhile shows in the list from now on.
+  schritt(l, [] { nimm_fremde_aenderungen_auf(); });
 }
 
 void frmHaupt::cmd_folgeruntersuchung_Click() {
