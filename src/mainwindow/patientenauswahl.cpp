@@ -161,6 +161,25 @@ class OffeneListe : public QObject {
 const QString kOeffnenNachLoslassen = QStringLiteral("oeffnen_nach_loslassen");
 
 // Opens the patient box's list once the mouse button that gave the box the focus is up.
+// The list also opens while the box keeps its focus (the arrow, F4, Alt+Up/Down): it opens
+// with what the tables hold now, also what another copy added.
+class ListeVorDemOeffnen : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    bool oeffnet = event->type() == QEvent::MouseButtonPress;
+    if (event->type() == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(event);
+      oeffnet = k->key() == Qt::Key_F4 || ((k->modifiers() & Qt::AltModifier) &&
+                                           (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down));
+    }
+    if (oeffnet) nimm_fremde_aenderungen_auf();
+    return false;
+  }
+};
+
 // Opened under the pressed button, the list would take the release as a click beside it and
 // close again; a press on the arrow opens it itself, so the list is then already open.
 class OeffnenNachLoslassen : public QObject {
@@ -213,6 +232,7 @@ void frmHaupt::verbinde_patientenauswahl() {
     cbopatienten_KeyDown(keydown_code(key), int16_t(mods >> 25));
   });
   cbopatienten->view()->installEventFilter(new OffeneListe(this));
+  cbopatienten->installEventFilter(new ListeVorDemOeffnen(cbopatienten));
   onButtonClick(cmd_OK, [this] { cmd_OK_Click(); });
   onButtonClick(cmdfocus, [this] { cmdfocus_Click(); });
   onButtonClick(cmd_folgeruntersuchung, [this] { cmd_folgeruntersuchung_Click(); });

@@ -723,9 +723,18 @@ TEST_F(Schreibstand, WithoutTheLockTheListAndTheFieldsFollowTheOtherCopy) {
   EXPECT_EQ(liste(f), "Engel, Dora|Fuchs, Emil|Kraus, Karl");
   EXPECT_EQ(boxen.requests().size(), boxen_nach_start) << "no message";
 
+  // The box keeps its focus; the list is opened again with its arrow.
+  ASSERT_TRUE(f.cbopatienten->hasFocus());
   ASSERT_EQ(b->befehl("loesche 2"), "1");
   const QByteArray vorher = bytes("person.fct") + bytes("cmddat1.fct") + bytes("cmddat2.fct");
-  waehle("Fuchs, Emil");
+  klick(f.cbopatienten, QPoint(f.cbopatienten->width() - 5, f.cbopatienten->height() / 2));
+  warte();
+  ASSERT_TRUE(f.cbopatienten->view()->isVisible());
+  EXPECT_EQ(liste(f), "Engel, Dora|Kraus, Karl") << "the list as it opens";
+  if (const int zeile = int(eintraege(f.cbopatienten).indexOf("Fuchs, Emil")); zeile >= 0) {
+    klickeZeile(f.cbopatienten->view(), zeile);
+    warte();
+  }
 
   // Fields, box text and list tell the same about the set that is loaded.
   dbases* p = datenbank().tabelle(QStringLiteral("PERSON"));
