@@ -221,15 +221,22 @@ void merke_listenstempel() {
   listenstempel() = p->istOffen() ? stempel(p->pfad()) : std::nullopt;
 }
 
-// Whether another copy may have changed PERSON since the list was read. While this copy alone
-// may write, only it changes the file, and it refills the list itself.
+// Whether another copy may have written since the list was read. While this copy alone may
+// write, only it changes the files, and it refills the list itself.
+bool andere_kopie_konnte_schreiben() {
+  return liste_pruefen || !datenbank().allein_schreibend();
+}
+
+// Whether another copy changed PERSON since the list was read.
 bool liste_veraltet() {
-  DB_Interface& db = datenbank();
-  if (db.allein_schreibend() && !liste_pruefen) return false;
-  dbases* p = db.tabelle(P);
+  if (!andere_kopie_konnte_schreiben()) return false;
+  dbases* p = datenbank().tabelle(P);
   if (!p->istOffen()) return false;
   return stempel(p->pfad()) != listenstempel();
 }
+
+// Set while the re-read runs: its own refill of the list is no occasion for another.
+bool liest_neu = false;
 
 }  // namespace
 
@@ -250,6 +257,16 @@ void fuelle_patientenbox() {
   const QString loesung = QStringLiteral("Programmteil");
   auto schritt = [&](auto&& f) { return schritt_mit_loesung(label, loesung, f); };
   QComboBox* box = fhauptform->cbopatienten;
+  // The box text is read from the file: when another copy changed the patient on screen, the
+  // fields must show that change too, and the user learns of it.
+  bool neu_lesen = false;
+  schritt([&] {
+    neu_lesen = !liest_neu && andere_kopie_konnte_schreiben() && datenbank().stand_geaendert();
+  });
+  if (neu_lesen) {
+    lies_aktuellen_satz_neu();
+    return;
+  }
 
   patientenbox_wird_gefuellt = true;
   schritt([] { merke_satznummern(); });
@@ -350,6 +367,10 @@ void lies_aktuellen_satz_neu() {
   auto schritt = [&](auto&& f) {
     return schritt_mit_loesung(label, QStringLiteral("Programmteil"), f);
   };
+  liest_neu = true;
+  struct Zurueck {
+    ~Zurueck() { liest_neu = false; }
+  } zurueck;
   DB_Interface& db = datenbank();
   dbases* p = db.tabelle(P);
   // The patient shown until now, as the window read it: a reused set keeps its number, and a

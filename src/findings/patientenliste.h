@@ -18,7 +18,8 @@ QString aktueller_eintrag();
 // first name not blank), sorted ascending by UTF-16 code units with file order kept among
 // equal entries; each entry carries its record-set number as item data (Qt::UserRole, an
 // int, missing when the DATNUMMER is no number). The tables end on the record set that was
-// current before and the box text is its entry.
+// current before and the box text is its entry. When another copy may have written and the
+// record set on screen changed, it is read again instead (lies_aktuellen_satz_neu).
 void fuelle_patientenbox();
 
 // The box text names the current record set (the program has just set it, or the user left

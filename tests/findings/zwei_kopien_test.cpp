@@ -693,8 +693,12 @@ TEST_F(Schreibstand, AReReadOnAReusedSetNamesThePatientNowShown) {
 // Without the lock, the patient list follows what the other copy stores: a patient added
 // there is listed here when the list opens, without a word while the patient shown is
 // unchanged. Once the patient shown was deleted there, the window shows the set now loaded
-// (fields, box text and list agree) and says which one it is; nothing is written.
-TEST_F(Schreibstand, WithoutTheLockTheListAndTheFieldsFollowTheOtherCopy) {
+// (fields, box text and list agree) and says which one it is; nothing is written. The list is
+// opened again from the box itself, or from the surname field, whose leaving refills it.
+class OhneSperre : public Schreibstand, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OhneSperre, TheListAndTheFieldsFollowTheOtherCopy) {
+  const bool aus_dem_namensfeld = GetParam();
   Satz engel = satz("1", "Engel", "Dora");
   Satz fuchs = satz("2", "Fuchs", "Emil");
   fuchs.ort = "Bonn";
@@ -723,10 +727,11 @@ TEST_F(Schreibstand, WithoutTheLockTheListAndTheFieldsFollowTheOtherCopy) {
   EXPECT_EQ(liste(f), "Engel, Dora|Fuchs, Emil|Kraus, Karl");
   EXPECT_EQ(boxen.requests().size(), boxen_nach_start) << "no message";
 
-  // The box keeps its focus; the list is opened again with its arrow.
   ASSERT_TRUE(f.cbopatienten->hasFocus());
+  if (aus_dem_namensfeld) fokus(f.txt_nachname);
   ASSERT_EQ(b->befehl("loesche 2"), "1");
   const QByteArray vorher = bytes("person.fct") + bytes("cmddat1.fct") + bytes("cmddat2.fct");
+  if (aus_dem_namensfeld) fokus(f.cbopatienten);  // the press on the arrow takes the focus
   klick(f.cbopatienten, QPoint(f.cbopatienten->width() - 5, f.cbopatienten->height() / 2));
   warte();
   ASSERT_TRUE(f.cbopatienten->view()->isVisible());
@@ -751,6 +756,11 @@ TEST_F(Schreibstand, WithoutTheLockTheListAndTheFieldsFollowTheOtherCopy) {
       << boxen.requests().back().text.toStdString();
   EXPECT_TRUE(bytes("person.fct") + bytes("cmddat1.fct") + bytes("cmddat2.fct") == vorher);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sperre, OhneSperre, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return std::string(i.param ? "AusDemNamensfeld" : "AusDerBox");
+                         });
 
 // Another process takes the lock between the start-up's probe and its taking: the copy is not
 // the writer, its user is told as when the lock was held at the probe, and nothing is written.
