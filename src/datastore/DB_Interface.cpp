@@ -174,7 +174,8 @@ std::pair<int32_t, QByteArray> DB_Interface::gemerkter_stand(const QString& name
   return {stand_[size_t(i)].satz, stand_[size_t(i)].inhalt};
 }
 
-bool DB_Interface::allein_schreibend() { return sperrtest() ? sperrtest()() : haelt_sperre(); }
+// The test seam stands for the write test only, with no other copy behind it.
+bool DB_Interface::allein_schreibend() { return sperrtest() || haelt_sperre(); }
 
 void DB_Interface::merke_dateistand(const QString& pfad) {
   if (pfad.isEmpty()) {

@@ -73,8 +73,8 @@ class DB_Interface {
   // The record of this table (PERSON, CMDDAT1 or CMDDAT2) the window shows, as remembered:
   // its position (0: none) and its bytes.
   std::pair<int32_t, QByteArray> gemerkter_stand(const QString& tabelle) const;
-  // Whether no other copy can write now: this copy holds the lock (or the test seam lets it
-  // write).
+  // Whether no other copy can write now: this copy holds the lock (or the test seam for the
+  // lock test is set).
   bool allein_schreibend();
   // Why no write reaches the tables although the lock would allow it: a table file that is
   // no longer a table (a folder or a damaged file at its path), naming the file. Empty
