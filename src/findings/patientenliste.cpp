@@ -368,6 +368,7 @@ void lies_aktuellen_satz_neu() {
     return schritt_mit_loesung(label, QStringLiteral("Programmteil"), f);
   };
   liest_neu = true;
+  neu_einlesen_noetig = false;  // one queued after a refused write has nothing left to do
   struct Zurueck {
     ~Zurueck() { liest_neu = false; }
   } zurueck;

@@ -158,9 +158,6 @@ class OffeneListe : public QObject {
   frmHaupt* form_;
 };
 
-const QString kOeffnenNachLoslassen = QStringLiteral("oeffnen_nach_loslassen");
-
-// Opens the patient box's list once the mouse button that gave the box the focus is up.
 // The list also opens while the box keeps its focus (the arrow, F4, Alt+Up/Down): it opens
 // with what the tables hold now, also what another copy added.
 class ListeVorDemOeffnen : public QObject {
@@ -180,6 +177,9 @@ class ListeVorDemOeffnen : public QObject {
   }
 };
 
+const QString kOeffnenNachLoslassen = QStringLiteral("oeffnen_nach_loslassen");
+
+// Opens the patient box's list once the mouse button that gave the box the focus is up.
 // Opened under the pressed button, the list would take the release as a click beside it and
 // close again; a press on the arrow opens it itself, so the list is then already open.
 class OeffnenNachLoslassen : public QObject {
