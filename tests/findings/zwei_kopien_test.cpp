@@ -690,6 +690,33 @@ TEST_F(Schreibstand, AReReadOnAReusedSetNamesThePatientNowShown) {
   EXPECT_EQ(boxen.requests().size(), boxen_nach_start + 1);
 }
 
+// The other copy changed the patient shown and ended; the surname is edited here. Leaving the
+// surname field both writes (refused, the re-read queued) and refills the list (which finds
+// the set changed): the window reads once and says so once.
+TEST_F(Schreibstand, LeavingTheSurnameAfterTheOtherCopysChangeTellsOnce) {
+  Satz engel = satz("1", "Engel", "Dora");
+  engel.befund = befund({});
+  schreibe(programmordner() + "/");  // templates
+  schreibeTabellen(datenordner(), {engel}, {engel}, {engel});
+  starte_b(datenordner());
+  ASSERT_EQ(b->befehl("sperre"), "1");
+  ASSERT_TRUE(Main(0));
+  const size_t boxen_nach_start = boxen.requests().size();
+  frmHaupt& f = *fhauptform;
+  fokus(f.cmd_folgeruntersuchung);
+  ASSERT_EQ(b->befehl("schreibe PERSON ORT Bonn"), "1");
+  b.reset();  // the other copy ends
+
+  aendere(f.txt_nachname, "Engelmann");
+
+  EXPECT_EQ(gemeldet(boxen_nach_start, kNeuEingelesen), 1);
+  EXPECT_EQ(boxen.requests().size(), boxen_nach_start + 1);
+  EXPECT_EQ(person("NACHNAME"), "Engel");
+  EXPECT_EQ(person("ORT"), "Bonn");
+  EXPECT_EQ(f.txt_nachname->text().toStdString(), "Engel");
+  EXPECT_EQ(f.txt_ort->text().toStdString(), "Bonn");
+}
+
 // Without the lock, the patient list follows what the other copy stores: a patient added
 // there is listed here when the list opens, without a word while the patient shown is
 // unchanged. Once the patient shown was deleted there, the window shows the set now loaded
