@@ -21,6 +21,7 @@ double satzzeiger_person = 0;
 double satzzeiger_cmddat1 = 0;
 double satzzeiger_cmddat2 = 0;
 bool neu_einlesen_noetig = false;
+bool liste_pruefen = false;
 
 namespace {
 
@@ -118,6 +119,7 @@ bool DB_Interface::darf_schreiben() {
   if (!darf) return false;
   if ((!hielt && semaphore_gesetzt) || fremde_sperre_gesehen) {
     // Just became the writer: the copy that held the lock before may have appended.
+    liste_pruefen = true;
     for (auto& t : tabellen_) {
       if (!t || !t->istOffen()) continue;
       try {
@@ -165,6 +167,15 @@ void DB_Interface::merke_stand(const QString& name) {
                           ? Satzstand{t->RecordNumber(), t->RecBuf()}
                           : Satzstand{};
 }
+
+std::pair<int32_t, QByteArray> DB_Interface::gemerkter_stand(const QString& name) const {
+  const int i = tabellenindex(name);
+  if (i < 0 || i > 2) return {};
+  return {stand_[size_t(i)].satz, stand_[size_t(i)].inhalt};
+}
+
+// The test seam stands for the write test only, with no other copy behind it.
+bool DB_Interface::allein_schreibend() { return sperrtest() || haelt_sperre(); }
 
 void DB_Interface::merke_dateistand(const QString& pfad) {
   if (pfad.isEmpty()) {
@@ -395,6 +406,7 @@ DB_Interface& datenbank() {
 void setze_datenbank_zurueck() {
   instanz().reset();
   neu_einlesen_noetig = false;
+  liste_pruefen = false;
   ersetzte_tabellen().clear();
   tabellen_geprueft = tabellenfehler_gemeldet = false;
   satzzeiger_person = satzzeiger_cmddat1 = satzzeiger_cmddat2 = 0;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "datastore/dbases.h"
@@ -69,6 +70,12 @@ class DB_Interface {
   // Whether the tables or that file differ now from what was remembered: a remembered record
   // whose bytes on disk differ or that is gone, or the file's text changed.
   bool stand_geaendert();
+  // The record of this table (PERSON, CMDDAT1 or CMDDAT2) the window shows, as remembered:
+  // its position (0: none) and its bytes.
+  std::pair<int32_t, QByteArray> gemerkter_stand(const QString& tabelle) const;
+  // Whether no other copy can write now: this copy holds the lock (or the test seam for the
+  // lock test is set).
+  bool allein_schreibend();
   // Why no write reaches the tables although the lock would allow it: a table file that is
   // no longer a table (a folder or a damaged file at its path), naming the file. Empty
   // otherwise.
@@ -173,6 +180,9 @@ QStringList nimm_ersetzte_tabellen();
 // copy had held the lock. Every write is refused until the re-read set by setze_neu_einlesen
 // has run (queued after the refused write, never under a modal dialog); that clears it.
 extern bool neu_einlesen_noetig;
+// Set when this copy became the writer after another copy could write: the patient list may
+// lack that copy's changes. The list clears it when it is read again.
+extern bool liste_pruefen;
 // The re-read of the record set on screen; start-up wires it. Empty: nothing on screen can be
 // old, the writer's writes go through.
 void setze_neu_einlesen(std::function<void()> lies_neu = {});

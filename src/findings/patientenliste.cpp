@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QComboBox>
+#include <QFile>
 #include <QHash>
 #include <QListView>
 #include <QPushButton>
@@ -9,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 #include "datastore/DB_Interface.h"
@@ -22,6 +24,7 @@
 #include "platform/app.h"
 #include "platform/events.h"
 #include "platform/messagebox.h"
+#include "platform/runtime_error.h"
 #include "support/helpers.h"
 
 namespace {
@@ -167,6 +170,74 @@ void setze_eintraege(QComboBox* box, std::vector<Eintrag> eintraege) {
   liste->setze(std::move(eintraege));
 }
 
+// What tells the patient of a set from another one: its number, names and dates. A reused
+// set keeps its number.
+QStringList kennung(dbases* p) {
+  QStringList k;
+  for (const char* feld : {"DATNUMMER", "NACHNAME", "VORNAME", "GEBDATUM", "UNTDATUM"})
+    k << leer(p->GetData(QString::fromLatin1(feld)));
+  return k;
+}
+
+// The same for a record's bytes; PERSON's buffer stays as it is.
+QStringList kennung(dbases* p, const QByteArray& satz) {
+  const QByteArray jetzt = p->RecBuf();
+  if (satz == jetzt) return kennung(p);
+  try {
+    p->setze_buffer(satz);
+  } catch (const platform::RuntimeError&) {
+    return kennung(p);  // a record of another layout: the table was replaced
+  }
+  const QStringList k = kennung(p);
+  p->setze_buffer(jetzt);
+  return k;
+}
+
+// The state of the PERSON file when the list was read: another copy's write changes it.
+struct Dateistempel {
+  dev_t geraet = 0;
+  ino_t knoten = 0;
+  off_t groesse = -1;
+  int64_t geaendert_ns = 0;
+  bool operator==(const Dateistempel&) const = default;
+};
+
+std::optional<Dateistempel> stempel(const QString& pfad) {
+  struct stat st {};
+  if (pfad.isEmpty() || ::stat(QFile::encodeName(pfad).constData(), &st) != 0)
+    return std::nullopt;
+  return Dateistempel{st.st_dev, st.st_ino, st.st_size,
+                      int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+std::optional<Dateistempel>& listenstempel() {
+  static std::optional<Dateistempel> s;
+  return s;
+}
+
+void merke_listenstempel() {
+  liste_pruefen = false;
+  dbases* p = datenbank().tabelle(P);
+  listenstempel() = p->istOffen() ? stempel(p->pfad()) : std::nullopt;
+}
+
+// Whether another copy may have written since the list was read. While this copy alone may
+// write, only it changes the files, and it refills the list itself.
+bool andere_kopie_konnte_schreiben() {
+  return liste_pruefen || !datenbank().allein_schreibend();
+}
+
+// Whether another copy changed PERSON since the list was read.
+bool liste_veraltet() {
+  if (!andere_kopie_konnte_schreiben()) return false;
+  dbases* p = datenbank().tabelle(P);
+  if (!p->istOffen()) return false;
+  return stempel(p->pfad()) != listenstempel();
+}
+
+// Set while the re-read runs: its own refill of the list is no occasion for another.
+bool liest_neu = false;
+
 }  // namespace
 
 QString pateintrag() {
@@ -186,10 +257,22 @@ void fuelle_patientenbox() {
   const QString loesung = QStringLiteral("Programmteil");
   auto schritt = [&](auto&& f) { return schritt_mit_loesung(label, loesung, f); };
   QComboBox* box = fhauptform->cbopatienten;
+  // The box text is read from the file: when another copy changed the patient on screen, the
+  // fields must show that change too, and the user learns of it.
+  bool neu_lesen = false;
+  schritt([&] {
+    neu_lesen = !liest_neu && andere_kopie_konnte_schreiben() && datenbank().stand_geaendert();
+  });
+  if (neu_lesen) {
+    lies_aktuellen_satz_neu();
+    return;
+  }
 
   patientenbox_wird_gefuellt = true;
   schritt([] { merke_satznummern(); });
   std::vector<Eintrag> eintraege;
+  // Before the walk: a change made while it reads shows at the next check.
+  schritt([] { merke_listenstempel(); });
   schritt([&] { lies_eintraege(eintraege); });
   schritt([&] { sortiere_patientenbox(eintraege); });
   schritt([&] { setze_eintraege(box, std::move(eintraege)); });
@@ -286,27 +369,46 @@ void lies_aktuellen_satz_neu() {
   auto schritt = [&](auto&& f) {
     return schritt_mit_loesung(label, QStringLiteral("Programmteil"), f);
   };
+  liest_neu = true;
+  neu_einlesen_noetig = false;  // one queued after a refused write has nothing left to do
+  struct Zurueck {
+    ~Zurueck() { liest_neu = false; }
+  } zurueck;
   DB_Interface& db = datenbank();
-  // The set shown until now, found again by its number: a restore from a backup may have
-  // put other sets, or fewer, in the file.
-  const QString kDn = QStringLiteral("DATNUMMER");
-  QString nummer_vorher;
-  schritt([&] { nummer_vorher = db.hole_datum(P, kDn); });
+  dbases* p = db.tabelle(P);
+  // The patient shown until now, as the window read it: a reused set keeps its number, and a
+  // restore from a backup may have put other sets, or fewer, in the file.
+  int32_t satz = 0;
+  QStringList vorher;
   schritt([&] {
-    dbases* p = db.tabelle(P);
+    const auto [gemerkt, inhalt] = db.gemerkter_stand(P);
+    satz = gemerkt >= 1 ? gemerkt : p->RecordNumber();
+    vorher = kennung(p, gemerkt >= 1 ? inhalt : p->RecBuf());
+  });
+  schritt([&] {
     const int32_t anzahl = p->lies_satzanzahl();
-    const int32_t satz = p->RecordNumber();
     if (satz >= 1 && satz <= anzahl) {
       p->Go(satz);
-      if (p->GetData(kDn) == nummer_vorher) return;
+      if (kennung(p) == vorher) return;
+    }
+    {
+      dbases::Stapellesen stapel(*p);
+      for (int32_t r = 1; r <= anzahl; ++r) {
+        p->Go(r);
+        if (kennung(p) == vorher) return;
+      }
     }
     bool hat_zahl = false;
-    const double nummer = lies_zahl(nummer_vorher, &hat_zahl);
+    const double nummer = lies_zahl(vorher.value(0), &hat_zahl);
     const std::vector<int32_t> traeger =
         hat_zahl ? db.lebende_traeger(nummer) : std::vector<int32_t>{};
-    if (!traeger.empty())
+    if (std::find(traeger.begin(), traeger.end(), satz) != traeger.end())
+      p->Go(satz);
+    else if (!traeger.empty())
       p->Go(traeger.front());
-    else if (satz < 1 || satz > anzahl)
+    else if (satz >= 1 && satz <= anzahl)
+      p->Go(satz);
+    else
       p->Go(-1);  // the first record, as at start-up; none in an empty table
   });
   schritt([] { richte_befundtabellen_aus(); });
@@ -329,12 +431,23 @@ void lies_aktuellen_satz_neu() {
                  "Die Dateien %1 wurden außerhalb des Programms geändert, die Daten wurden neu "
                  "eingelesen. Bitte geben Sie Ihre letzte Änderung noch einmal ein.")
                  .arg(ersetzt.join(QStringLiteral(", ")));
-    // Landed on another set: the user must not take it for the one edited before.
-    if (db.hole_datum(P, kDn) != nummer_vorher)
+    // Landed on another patient: the user must not take it for the one edited before.
+    if (p->RecordNumber() < 1 || kennung(p) != vorher)
       text += QStringLiteral("\rAngezeigt wird jetzt: %1.").arg(aktueller_eintrag());
     platform::msgBox(text, platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
                      platform::appTitle());
   });
+}
+
+bool nimm_fremde_aenderungen_auf() {
+  if (!fhauptform || !liste_veraltet()) return false;
+  // The patient on screen changed too: read again and say so, as before a write.
+  if (datenbank().stand_geaendert()) {
+    lies_aktuellen_satz_neu();
+    return true;
+  }
+  fuelle_patientenbox();
+  return false;
 }
 
 void merke_satznummern() { datenbank().speichere_satzzeiger(); }

@@ -18,7 +18,8 @@ QString aktueller_eintrag();
 // first name not blank), sorted ascending by UTF-16 code units with file order kept among
 // equal entries; each entry carries its record-set number as item data (Qt::UserRole, an
 // int, missing when the DATNUMMER is no number). The tables end on the record set that was
-// current before and the box text is its entry.
+// current before and the box text is its entry. When another copy may have written and the
+// record set on screen changed, it is read again instead (lies_aktuellen_satz_neu).
 void fuelle_patientenbox();
 
 // The box text names the current record set (the program has just set it, or the user left
@@ -41,8 +42,14 @@ void lege_folgeuntersuchung_an();
 // The window after this copy took the lock over from another copy, whose changes it may not
 // show: reads the current record set again from the tables (PERSON's record where it stands,
 // the findings records of its number), shows it with its notes and tells the user that the
-// last entry must be made again.
+// last entry must be made again. The patient is recognised by its number, names and dates;
+// when the window lands on another one, the message names it.
 void lies_aktuellen_satz_neu();
+
+// Before the patient list is shown or used while another copy may have written: when PERSON
+// changed since the list was read, the list is read again; when the patient on screen
+// changed too, the record set is read again as by lies_aktuellen_satz_neu (true then).
+bool nimm_fremde_aenderungen_auf();
 
 // Remembers the current record set (the record memory of the facade) and goes back to it.
 void merke_satznummern();

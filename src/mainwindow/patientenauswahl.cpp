@@ -158,6 +158,25 @@ class OffeneListe : public QObject {
   frmHaupt* form_;
 };
 
+// The list also opens while the box keeps its focus (the arrow, F4, Alt+Up/Down): it opens
+// with what the tables hold now, also what another copy added.
+class ListeVorDemOeffnen : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    bool oeffnet = event->type() == QEvent::MouseButtonPress;
+    if (event->type() == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(event);
+      oeffnet = k->key() == Qt::Key_F4 || ((k->modifiers() & Qt::AltModifier) &&
+                                           (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down));
+    }
+    if (oeffnet) nimm_fremde_aenderungen_auf();
+    return false;
+  }
+};
+
 const QString kOeffnenNachLoslassen = QStringLiteral("oeffnen_nach_loslassen");
 
 // Opens the patient box's list once the mouse button that gave the box the focus is up.
@@ -238,6 +257,7 @@ void frmHaupt::verbinde_patientenauswahl() {
     cbopatienten_KeyDown(keydown_code(key), int16_t(mods >> 25));
   });
   cbopatienten->view()->installEventFilter(new OffeneListe(this));
+  cbopatienten->installEventFilter(new ListeVorDemOeffnen(cbopatienten));
   onButtonClick(cmd_OK, [this] { cmd_OK_Click(); });
   onButtonClick(cmdfocus, [this] { cmdfocus_Click(); });
   onButtonClick(cmd_folgeruntersuchung, [this] { cmd_folgeruntersuchung_Click(); });
@@ -258,6 +278,8 @@ void frmHaupt::cmdfocus_Click() {
 void frmHaupt::cbopatienten_GotFocus() {
   schritt(label("cbopatienten_GotFocus"), [this] {
     // The list opens on the entry the box shows, so that the arrow keys go on from there.
+    // The list opens with what the tables hold now, also what another copy added.
+    nimm_fremde_aenderungen_auf();
     const QString text = cbopatienten->currentText();
     if (!gewaehlt(text)) markiere_aktuellen_satz();
     int zeile = gewaehlte_zeile;
@@ -388,6 +410,10 @@ void frmHaupt::cmd_OK_Click() {
     gefunden = suche_patienteneintrag(s, nummer) || (nummer && suche_patienteneintrag(s));
   });
   if (!gefunden) {
+    // Gone at another copy, perhaps with the set on screen: that is read again and named.
+    bool neu_gelesen = false;
+    schritt(l, [&] { neu_gelesen = nimm_fremde_aenderungen_auf(); });
+    if (neu_gelesen) return;
     // Nothing to select: stay on the current set and show its entry again.
     schritt(l, [this] {
       autoergaenzung_aktiv = true;
@@ -416,6 +442,8 @@ void frmHaupt::cmd_OK_Click() {
   schritt(l, [] { merke_satznummern(); });
   schritt(l, [] { fuelle_patientendaten(); });
   schritt(l, [] { fuelle_befund(); });
+  // What another copy changed meanwhile shows in the list from now on.
+  schritt(l, [] { nimm_fremde_aenderungen_auf(); });
 }
 
 void frmHaupt::cmd_folgeruntersuchung_Click() {

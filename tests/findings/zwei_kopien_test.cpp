@@ -440,6 +440,9 @@ class Schreibstand : public Kopien {
   std::string cmddat2(const char* name, int satz = 1) {
     return feld_in(datenordner() + "cmddat2.fct", name, satz);
   }
+  static std::string liste(const frmHaupt& f) {
+    return eintraege(f.cbopatienten).join(QLatin1Char('|')).toStdString();
+  }
 };
 
 // Copy A holds the lock; its lock file is deleted or replaced (a copy tool, a restore), copy B
@@ -640,6 +643,151 @@ TEST_F(Schreibstand, ARestoreWithFewerSetsNamesThePatientNowShown) {
   EXPECT_EQ(person("NACHNAME"), "Berger");
   EXPECT_EQ(person("NACHNAME", 2), "<kein Satz>");
 }
+
+// This window runs without the lock while the other copy deletes the patient shown and
+// creates another one, who takes over the freed set and its number. The next edit here is
+// refused, the window reads the set again, and the message names the patient now shown;
+// nothing of the edit reaches that patient, and the list holds the new patient.
+TEST_F(Schreibstand, AReReadOnAReusedSetNamesThePatientNowShown) {
+  Satz engel = satz("1", "Engel", "Dora");
+  engel.strasse = "Domweg 1";
+  engel.ort = "Köln";
+  Satz fuchs = satz("2", "Fuchs", "Emil");
+  for (Satz* s : {&engel, &fuchs}) s->befund = befund({});
+  schreibe(programmordner() + "/");  // templates
+  schreibeTabellen(datenordner(), {engel, fuchs}, {engel, fuchs}, {engel, fuchs});
+  starte_b(datenordner());
+  ASSERT_EQ(b->befehl("sperre"), "1");
+  ASSERT_TRUE(Main(0));
+  const size_t boxen_nach_start = boxen.requests().size();
+  frmHaupt& f = *fhauptform;
+  ASSERT_EQ(f.txt_nachname->text().toStdString(), "Engel");
+  fokus(f.cmd_folgeruntersuchung);  // the patient box left while the copies agree
+  warte();
+
+  ASSERT_EQ(b->befehl("loesche 1"), "1");
+  ASSERT_EQ(b->befehl("neu Jung Ida"), "1") << "the freed set, first in the file";
+  ASSERT_EQ(b->befehl("frei"), "1");
+  ASSERT_EQ(person("NACHNAME"), "Jung");
+
+  aendere(f.txt_ort, "Kiel");
+
+  ASSERT_EQ(boxen.requests().size(), boxen_nach_start + 1);
+  EXPECT_EQ(boxen.requests().back().text.toStdString(),
+            (kNeuEingelesen + "\rAngezeigt wird jetzt: Jung, Ida.").toStdString());
+  EXPECT_EQ(f.txt_nachname->text().toStdString(), "Jung");
+  EXPECT_EQ(f.txt_vorname->text().toStdString(), "Ida");
+  EXPECT_EQ(f.txt_ort->text().trimmed().toStdString(), "");
+  EXPECT_EQ(f.cbopatienten->currentText().toStdString(), "Jung, Ida");
+  EXPECT_EQ(liste(f), "Fuchs, Emil|Jung, Ida");
+  // The window's next write-back stores what it shows now: Ida's own blank fields.
+  aendere(f.txt_plz, "24103");
+  EXPECT_EQ(person("PLZ"), "24103");
+  EXPECT_EQ(person("ORT"), "");
+  EXPECT_EQ(person("STRASSE"), "");
+  EXPECT_EQ(person("NACHNAME"), "Jung");
+  EXPECT_EQ(person("ORT", 2), "");
+  EXPECT_EQ(boxen.requests().size(), boxen_nach_start + 1);
+}
+
+// The other copy changed the patient shown and ended; the surname is edited here. Leaving the
+// surname field both writes (refused, the re-read queued) and refills the list (which finds
+// the set changed): the window reads once and says so once.
+TEST_F(Schreibstand, LeavingTheSurnameAfterTheOtherCopysChangeTellsOnce) {
+  Satz engel = satz("1", "Engel", "Dora");
+  engel.befund = befund({});
+  schreibe(programmordner() + "/");  // templates
+  schreibeTabellen(datenordner(), {engel}, {engel}, {engel});
+  starte_b(datenordner());
+  ASSERT_EQ(b->befehl("sperre"), "1");
+  ASSERT_TRUE(Main(0));
+  const size_t boxen_nach_start = boxen.requests().size();
+  frmHaupt& f = *fhauptform;
+  fokus(f.cmd_folgeruntersuchung);
+  ASSERT_EQ(b->befehl("schreibe PERSON ORT Bonn"), "1");
+  b.reset();  // the other copy ends
+
+  aendere(f.txt_nachname, "Engelmann");
+
+  EXPECT_EQ(gemeldet(boxen_nach_start, kNeuEingelesen), 1);
+  EXPECT_EQ(boxen.requests().size(), boxen_nach_start + 1);
+  EXPECT_EQ(person("NACHNAME"), "Engel");
+  EXPECT_EQ(person("ORT"), "Bonn");
+  EXPECT_EQ(f.txt_nachname->text().toStdString(), "Engel");
+  EXPECT_EQ(f.txt_ort->text().toStdString(), "Bonn");
+}
+
+// Without the lock, the patient list follows what the other copy stores: a patient added
+// there is listed here when the list opens, without a word while the patient shown is
+// unchanged. Once the patient shown was deleted there, the window shows the set now loaded
+// (fields, box text and list agree) and says which one it is; nothing is written. The list is
+// opened again from the box itself, or from the surname field, whose leaving refills it.
+class OhneSperre : public Schreibstand, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OhneSperre, TheListAndTheFieldsFollowTheOtherCopy) {
+  const bool aus_dem_namensfeld = GetParam();
+  Satz engel = satz("1", "Engel", "Dora");
+  Satz fuchs = satz("2", "Fuchs", "Emil");
+  fuchs.ort = "Bonn";
+  for (Satz* s : {&engel, &fuchs}) s->befund = befund({});
+  schreibe(programmordner() + "/");  // templates
+  schreibeTabellen(datenordner(), {engel, fuchs}, {engel, fuchs}, {engel, fuchs});
+  starte_b(datenordner());
+  ASSERT_EQ(b->befehl("sperre"), "1");
+  ASSERT_TRUE(Main(0));
+  const size_t boxen_nach_start = boxen.requests().size();
+  frmHaupt& f = *fhauptform;
+  auto waehle = [&](const QString& eintrag) {
+    fokus(f.cmd_folgeruntersuchung);
+    fokus(f.cbopatienten);
+    warte();
+    const int zeile = int(eintraege(f.cbopatienten).indexOf(eintrag));
+    if (zeile < 0) return false;
+    klickeZeile(f.cbopatienten->view(), zeile);
+    warte();
+    return true;
+  };
+
+  ASSERT_EQ(b->befehl("neu Kraus Karl"), "3");
+  ASSERT_TRUE(waehle("Fuchs, Emil"));
+  EXPECT_EQ(f.txt_ort->text().toStdString(), "Bonn");
+  EXPECT_EQ(liste(f), "Engel, Dora|Fuchs, Emil|Kraus, Karl");
+  EXPECT_EQ(boxen.requests().size(), boxen_nach_start) << "no message";
+
+  ASSERT_TRUE(f.cbopatienten->hasFocus());
+  if (aus_dem_namensfeld) fokus(f.txt_nachname);
+  ASSERT_EQ(b->befehl("loesche 2"), "1");
+  const QByteArray vorher = bytes("person.fct") + bytes("cmddat1.fct") + bytes("cmddat2.fct");
+  if (aus_dem_namensfeld) fokus(f.cbopatienten);  // the press on the arrow takes the focus
+  klick(f.cbopatienten, QPoint(f.cbopatienten->width() - 5, f.cbopatienten->height() / 2));
+  warte();
+  ASSERT_TRUE(f.cbopatienten->view()->isVisible());
+  EXPECT_EQ(liste(f), "Engel, Dora|Kraus, Karl") << "the list as it opens";
+  if (const int zeile = int(eintraege(f.cbopatienten).indexOf("Fuchs, Emil")); zeile >= 0) {
+    klickeZeile(f.cbopatienten->view(), zeile);
+    warte();
+  }
+
+  // Fields, box text and list tell the same about the set that is loaded.
+  dbases* p = datenbank().tabelle(QStringLiteral("PERSON"));
+  ASSERT_GE(p->RecordNumber(), 1);
+  const int satz = p->RecordNumber();
+  const std::string nachname = person("NACHNAME", satz), vorname = person("VORNAME", satz);
+  EXPECT_NE(f.txt_ort->text().toStdString(), "Bonn");
+  EXPECT_EQ(f.txt_ort->text().trimmed().toStdString(), person("ORT", satz));
+  EXPECT_EQ(f.cbopatienten->currentText().toStdString(), nachname + ", " + vorname);
+  EXPECT_EQ(f.txt_vorname->text().trimmed().toStdString(), vorname);
+  EXPECT_EQ(liste(f), "Engel, Dora|Kraus, Karl");
+  ASSERT_EQ(boxen.requests().size(), boxen_nach_start + 1);
+  EXPECT_TRUE(boxen.requests().back().text.startsWith(kNeuEingelesen + "\rAngezeigt wird jetzt: "))
+      << boxen.requests().back().text.toStdString();
+  EXPECT_TRUE(bytes("person.fct") + bytes("cmddat1.fct") + bytes("cmddat2.fct") == vorher);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sperre, OhneSperre, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                           return std::string(i.param ? "AusDemNamensfeld" : "AusDerBox");
+                         });
 
 // Another process takes the lock between the start-up's probe and its taking: the copy is not
 // the writer, its user is told as when the lock was held at the probe, and nothing is written.
