@@ -134,6 +134,18 @@ foreach(f ${faelle})
   endif()
 endforeach()
 
+# A pointer saved as UTF-16 (a Windows editor's "Unicode") is told as such, not as a folder
+# without tables whose pointer could be removed.
+klon_anlegen(utf16 "")
+execute_process(COMMAND printf "\\377\\376\"\\000/\\000s\\000r\\000v\\000/\\000\"\\000\\r\\000\\n\\000"
+                OUTPUT_FILE ${ARBEIT}/utf16/klon/build/program/dbpfad.ini)
+umzug(utf16 rc meldung)
+if(rc EQUAL 0 OR NOT meldung MATCHES "UTF-16.*not started" OR meldung MATCHES "no patient tables" OR
+   EXISTS ${ARBEIT}/utf16/installiert/Morvask_Patientendaten OR
+   EXISTS ${ARBEIT}/utf16/installiert/program/dbpfad.ini)
+  message(FATAL_ERROR "UTF-16 pointer: rc ${rc}: ${meldung}")
+endif()
+
 # The share is back: the next run carries its pointer.
 file(MAKE_DIRECTORY ${fremd})
 file(WRITE ${fremd}/person.fct "gemeinsame Daten")
