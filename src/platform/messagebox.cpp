@@ -211,19 +211,18 @@ QString passend(const QString& text, QMessageBox& box, const QRect& frei) {
        --budget) {
     bool ganz = true;
     QStringList versuch;
-    if (zeilen.size() <= budget) versuch = verteilt(alle, budget, ganz);
-    if (versuch.isEmpty() || !ganz) {
-      // Lines in the middle give way to "…": as few as leave the short lines kept whole,
-      // else as many as leave each kept line one row.
-      QStringList eng = versuch;
-      for (qsizetype behalten = std::min<qsizetype>(budget - 1, zeilen.size() - 1);
-           behalten > 0; --behalten) {
+    if (zeilen.size() <= budget) {
+      versuch = verteilt(alle, budget, ganz);
+    } else {
+      // Even one row a line is too many: lines in the middle give way to "…", as few as
+      // leave the short lines that are kept whole, else as many as leave each one row.
+      for (qsizetype behalten = budget - 1; behalten > 0; --behalten) {
         const qsizetype oben = (behalten + 1) / 2;
         const QStringList z = ohne_mitte(oben, behalten - oben, budget, ganz);
-        if (ganz || eng.isEmpty()) eng = z;
+        if (ganz || versuch.isEmpty()) versuch = z;
         if (ganz) break;
       }
-      versuch = eng.isEmpty() ? QStringList{QStringLiteral("…")} : eng;
+      if (versuch.isEmpty()) versuch = {QStringLiteral("…")};
     }
     const QString ergebnis = versuch.join(QLatin1Char('\n'));
     if (v.ueberstand(ergebnis, details) <= 0) return ergebnis;
