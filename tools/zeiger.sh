@@ -4,8 +4,8 @@
 # zeiger_lesen <pointer file>: sets zeiger_wert to the folder the file names: the first line's
 # one quoted value (else up to a comma or the line end, without blanks around it), in
 # Windows-1252. Returns 1, with the reason in zeiger_fehler, when the file cannot be read, its
-# first line holds a NUL or a byte that Windows-1252 does not define, or its value a control
-# character.
+# first line holds a NUL or a byte that Windows-1252 does not define, its value a control
+# character, or its quoted value has no closing quote before the line end.
 zeiger_lesen() {
   local zeile
   zeiger_wert=
@@ -26,6 +26,13 @@ zeiger_lesen() {
   zeile=${zeile#"${zeile%%[![:blank:]]*}"}
   if [ "${zeile:0:1}" = '"' ]; then
     zeiger_wert=${zeile:1}
+    # Without its closing quote the program reads the line end into the value and refuses it.
+    if [[ $zeiger_wert != *\"* ]] &&
+       [ -n "$(head -n 1 -- "$1" | tr -cd '\r\n' | tr '\r\n' xx)" ]; then
+      zeiger_wert=
+      zeiger_fehler="has no closing quote after its folder"
+      return 1
+    fi
     zeiger_wert=${zeiger_wert%%\"*}
   else
     zeiger_wert=${zeile%%,*}

@@ -106,7 +106,9 @@ set(faelle
   # the clone's own data folder at the place the clone had before it was moved
   "verschoben|\"${ARBEIT}/frueher/klon/build/Morvask_Patientendaten/\"\r\n|0|frueher/klon/build/Morvask_Patientendaten.*Copied"
   "nicht_verbunden|\"${fremd}/\"\r\n|1|nicht_verbunden/Morvask_Patientendaten.*not started"
-  "undefiniert|\"${ARBEIT}/praxis${undefiniert}/\"\r\n|1|Windows-1252.*not started")
+  "undefiniert|\"${ARBEIT}/praxis${undefiniert}/\"\r\n|1|Windows-1252.*not started"
+  # the program refuses it too, although its folder holds the tables
+  "ohne_schlusszeichen|\"${geteilt}/Morvask_Patientendaten/\r\n|1|closing quote.*not started")
 foreach(f ${faelle})
   string(REPLACE "|" ";" f "${f}")
   list(GET f 0 fall)
