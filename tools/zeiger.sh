@@ -3,13 +3,20 @@
 
 # zeiger_lesen <pointer file>: sets zeiger_wert to the folder the file names: the first line's
 # one quoted value (else up to a comma or the line end, without blanks around it), in
-# Windows-1252. Returns 1, with the reason in zeiger_fehler, when the file cannot be read or
-# holds a byte that Windows-1252 does not define.
+# Windows-1252. Returns 1, with the reason in zeiger_fehler, when the file cannot be read, its
+# first line holds a NUL or a byte that Windows-1252 does not define, its value a control
+# character, or its quoted value has no closing quote before the line end.
 zeiger_lesen() {
   local zeile
   zeiger_wert=
   if [ ! -f "$1" ] || [ ! -r "$1" ]; then
     zeiger_fehler="cannot be read"
+    return 1
+  fi
+  local steuer="holds control characters (is it saved as UTF-16?) instead of text in Windows-1252"
+  # A NUL (a file saved as UTF-16, say) would be dropped by the shell unseen.
+  if [ -n "$(head -n 1 -- "$1" | tr -cd '\000' | tr '\000' x)" ]; then
+    zeiger_fehler=$steuer
     return 1
   fi
   if ! zeile=$(head -n 1 -- "$1" | iconv -f CP1252 -t UTF-8 2>/dev/null | tr -d '\r'); then
@@ -19,10 +26,23 @@ zeiger_lesen() {
   zeile=${zeile#"${zeile%%[![:blank:]]*}"}
   if [ "${zeile:0:1}" = '"' ]; then
     zeiger_wert=${zeile:1}
+    # Without its closing quote the program reads the line end into the value and refuses it.
+    if [[ $zeiger_wert != *\"* ]] &&
+       [ -n "$(head -n 1 -- "$1" | tr -cd '\r\n' | tr '\r\n' xx)" ]; then
+      zeiger_wert=
+      zeiger_fehler="has no closing quote after its folder"
+      return 1
+    fi
     zeiger_wert=${zeiger_wert%%\"*}
   else
     zeiger_wert=${zeile%%,*}
     zeiger_wert=${zeiger_wert%"${zeiger_wert##*[![:blank:]]}"}
+  fi
+  # The program takes no folder with a control character in its name either.
+  if [[ $zeiger_wert == *[[:cntrl:]]* ]]; then
+    zeiger_wert=
+    zeiger_fehler=$steuer
+    return 1
   fi
 }
 

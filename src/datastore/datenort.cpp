@@ -158,6 +158,10 @@ bool hole_dbpfad_datei(QString& pfad, QString* unbrauchbar) {
     try {
       if (!lies_zeigerwert(lies_datei(zeiger), wert) || wert.isEmpty())
         grund = QStringLiteral("ist leer und nennt keinen Datenordner.");
+      // Only a quoted value without its closing quote runs past the line end.
+      else if (wert.contains(QLatin1Char('\r')) || wert.contains(QLatin1Char('\n')))
+        grund = QStringLiteral("hat in der ersten Zeile kein schließendes Anführungszeichen und "
+                               "nennt deshalb keinen Datenordner.");
       else if (!lesbarer_wert(wert))
         grund = QStringLiteral("ist nicht in Windows-1252 geschrieben (sie enthält Zeichen, die "
                                "es dort nicht gibt) und nennt deshalb keinen Datenordner.");

@@ -160,38 +160,69 @@ QString passend(const QString& text, QMessageBox& box, const QRect& frei) {
   std::vector<int> je_zeile;  // rows each line takes
   int summe = 0;
   for (const QString& z : zeilen) summe += je_zeile.emplace_back(reihen(fm, spalte, z));
-  const int laengste = *std::max_element(je_zeile.begin(), je_zeile.end());
+
+  // The lines at these places within the budget of rows: the most rows every line may keep,
+  // rows left over to the long lines one each, the first and the last line first, so that it
+  // is lines in the middle that are shortened. ganz tells whether every line that takes a few
+  // rows only (a question, a sentence) stays whole.
+  constexpr int kWenigeReihen = 3;
+  auto verteilt = [&](const std::vector<qsizetype>& stellen, int budget, bool& ganz) {
+    auto bei = [&](int kappe) {
+      int n = 0;
+      for (qsizetype i : stellen) n += std::min(je_zeile[i], kappe);
+      return n;
+    };
+    int laengste = 1;
+    for (qsizetype i : stellen) laengste = std::max(laengste, je_zeile[i]);
+    int kappe = 1;
+    while (kappe < laengste && bei(kappe + 1) <= budget) ++kappe;
+    std::vector<int> darf(stellen.size(), kappe);
+    int uebrig = budget - bei(kappe);
+    for (size_t k = 0; k < stellen.size() && uebrig > 0; ++k) {
+      const size_t j = k % 2 == 0 ? k / 2 : stellen.size() - 1 - k / 2;
+      if (je_zeile[stellen[j]] > kappe) ++darf[j], --uebrig;
+    }
+    ganz = true;
+    QStringList ergebnis;
+    for (size_t j = 0; j < stellen.size(); ++j) {
+      const qsizetype i = stellen[j];
+      if (je_zeile[i] <= darf[j]) {
+        ergebnis << zeilen[i];
+        continue;
+      }
+      ergebnis << mitte_gekuerzt(fm, spalte, zeilen[i], darf[j]);
+      if (je_zeile[i] <= kWenigeReihen) ganz = false;
+    }
+    return ergebnis;
+  };
+  // The first oben and the last unten lines with "…" between them, within the budget.
+  auto ohne_mitte = [&](qsizetype oben, qsizetype unten, int budget, bool& ganz) {
+    std::vector<qsizetype> stellen;
+    for (qsizetype i = 0; i < oben; ++i) stellen.push_back(i);
+    for (qsizetype i = zeilen.size() - unten; i < zeilen.size(); ++i) stellen.push_back(i);
+    QStringList z = verteilt(stellen, budget - 1, ganz);
+    z.insert(oben, QStringLiteral("…"));
+    return z;
+  };
+
+  std::vector<qsizetype> alle(zeilen.size());
+  for (qsizetype i = 0; i < zeilen.size(); ++i) alle[i] = i;
   for (int budget = summe - (ueber + fm.lineSpacing() - 1) / fm.lineSpacing(); budget > 0;
        --budget) {
+    bool ganz = true;
     QStringList versuch;
     if (zeilen.size() <= budget) {
-      // The most rows every line may keep within the budget.
-      auto bei = [&](int kappe) {
-        int n = 0;
-        for (int r : je_zeile) n += std::min(r, kappe);
-        return n;
-      };
-      int kappe = 1;
-      while (kappe < laengste && bei(kappe + 1) <= budget) ++kappe;
-      // Rows left over go to the long lines one each, the first and the last line first, so
-      // that it is lines in the middle that are shortened.
-      std::vector<int> darf(je_zeile.size(), kappe);
-      int uebrig = budget - bei(kappe);
-      for (size_t k = 0; k < je_zeile.size() && uebrig > 0; ++k) {
-        const size_t i = k % 2 == 0 ? k / 2 : je_zeile.size() - 1 - k / 2;
-        if (je_zeile[i] > kappe) ++darf[i], --uebrig;
-      }
-      for (qsizetype i = 0; i < zeilen.size(); ++i)
-        versuch << (je_zeile[i] > darf[i] ? mitte_gekuerzt(fm, spalte, zeilen[i], darf[i])
-                                          : zeilen[i]);
+      versuch = verteilt(alle, budget, ganz);
     } else {
-      // Even one row a line is too many: lines in the middle give way to "…".
-      const qsizetype behalten = budget - 1, oben = (behalten + 1) / 2, unten = behalten - oben;
-      QStringList bleibt = zeilen.mid(0, oben);
-      bleibt << QStringLiteral("…");
-      bleibt += zeilen.mid(zeilen.size() - unten);
-      for (const QString& z : bleibt)
-        versuch << (reihen(fm, spalte, z) > 1 ? mitte_gekuerzt(fm, spalte, z, 1) : z);
+      // Even one row a line is too many: lines in the middle give way to "…", as few as
+      // leave the short lines that are kept whole, else as many as leave each one row.
+      for (qsizetype behalten = budget - 1; behalten > 0; --behalten) {
+        const qsizetype oben = (behalten + 1) / 2;
+        const QStringList z = ohne_mitte(oben, behalten - oben, budget, ganz);
+        if (ganz || versuch.isEmpty()) versuch = z;
+        if (ganz) break;
+      }
+      if (versuch.isEmpty()) versuch = {QStringLiteral("…")};
     }
     const QString ergebnis = versuch.join(QLatin1Char('\n'));
     if (v.ueberstand(ergebnis, details) <= 0) return ergebnis;

@@ -151,6 +151,8 @@ TEST_F(DatenordnerFrage, ZeigerdateiOhneLesbarenOrdner) {
       {"Byte ohne Zeichen in Windows-1252", "\"/praxis/M\x81ller/\"\r\n", 0644,
        "Windows-1252"},
       {"UTF-16", QByteArray("\"\0/\0p\0\"\0\r\0\n\0", 12), 0644, "Windows-1252"},
+      {"ohne schliessendes Anfuehrungszeichen", "\"/praxis/Morvask_Patientendaten/\r\n", 0644,
+       "kein schließendes Anführungszeichen"},
       {"nicht lesbar", "\"/praxis/Morvask_Patientendaten/\"\r\n", 0, "kann nicht gelesen werden"},
       {"Ordner statt Datei", {}, 0755, "kann nicht gelesen werden"},
   };

@@ -106,7 +106,9 @@ set(faelle
   # the clone's own data folder at the place the clone had before it was moved
   "verschoben|\"${ARBEIT}/frueher/klon/build/Morvask_Patientendaten/\"\r\n|0|frueher/klon/build/Morvask_Patientendaten.*Copied"
   "nicht_verbunden|\"${fremd}/\"\r\n|1|nicht_verbunden/Morvask_Patientendaten.*not started"
-  "undefiniert|\"${ARBEIT}/praxis${undefiniert}/\"\r\n|1|Windows-1252.*not started")
+  "undefiniert|\"${ARBEIT}/praxis${undefiniert}/\"\r\n|1|Windows-1252.*not started"
+  # the program refuses it too, although its folder holds the tables
+  "ohne_schlusszeichen|\"${geteilt}/Morvask_Patientendaten/\r\n|1|closing quote.*not started")
 foreach(f ${faelle})
   string(REPLACE "|" ";" f "${f}")
   list(GET f 0 fall)
@@ -133,6 +135,18 @@ foreach(f ${faelle})
     endif()
   endif()
 endforeach()
+
+# A pointer saved as UTF-16 (a Windows editor's "Unicode") is told as such, not as a folder
+# without tables whose pointer could be removed.
+klon_anlegen(utf16 "")
+execute_process(COMMAND printf "\\377\\376\"\\000/\\000s\\000r\\000v\\000/\\000\"\\000\\r\\000\\n\\000"
+                OUTPUT_FILE ${ARBEIT}/utf16/klon/build/program/dbpfad.ini)
+umzug(utf16 rc meldung)
+if(rc EQUAL 0 OR NOT meldung MATCHES "UTF-16.*not started" OR meldung MATCHES "no patient tables" OR
+   EXISTS ${ARBEIT}/utf16/installiert/Morvask_Patientendaten OR
+   EXISTS ${ARBEIT}/utf16/installiert/program/dbpfad.ini)
+  message(FATAL_ERROR "UTF-16 pointer: rc ${rc}: ${meldung}")
+endif()
 
 # The share is back: the next run carries its pointer.
 file(MAKE_DIRECTORY ${fremd})

@@ -125,6 +125,9 @@ TEST(MessageBoxAufDemBildschirm, LangesWirdInDerMitteGekuerztKurzesBleibt) {
   const QString name = QString(1000, QLatin1Char('M'));
   QStringList viele;
   for (int i = 1; i <= 300; ++i) viele << QStringLiteral("Datei %1.rtf").arg(i);
+  const QString abschluss = QStringLiteral(
+      "Sollen diese Notizdateien aus dem alten Datenordner in den neuen Datenordner übernommen "
+      "werden? \"Nein\" lässt sie, wo sie sind.");
   const struct {
     const char* name;
     QString text;
@@ -148,6 +151,11 @@ TEST(MessageBoxAufDemBildschirm, LangesWirdInDerMitteGekuerztKurzesBleibt) {
        {},
        name},
       {"viele Zeilen", viele.join(QStringLiteral("\r\n")), {"Datei 1.rtf", "Datei 300.rtf"}, {}},
+      // Lines in the middle give way, not the question below them that takes two rows.
+      {"viele Zeilen und eine Frage",
+       viele.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") + abschluss,
+       {"Datei 1.rtf", abschluss},
+       {}},
   };
   for (const auto& f : faelle) {
     SCOPED_TRACE(f.name);
