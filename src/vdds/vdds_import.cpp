@@ -87,8 +87,9 @@ QByteArray in_utf16(const QString& text, QSysInfo::Endian e) {
   return bytes;
 }
 
-// The parts of a path that a caller did not quote, split at its runs of blanks, which the
-// split leaves no trace of: every file whose name has one or more blanks at every split.
+// The parts of a path that a caller did not quote, split at its runs of blanks (a shell's
+// split at TABs too), which the split leaves no trace of: every file whose name has one or
+// more blanks or TABs at every split.
 QStringList mit_blankfolgen(const QStringList& teile) {
   const QChar luecke(0x01);
   const QString name = trimme_blanks(teile.join(luecke));
@@ -120,7 +121,8 @@ QStringList mit_blankfolgen(const QStringList& teile) {
     QStringList stuecke;
     for (const QString& stueck : glied.split(luecke))
       stuecke << QRegularExpression::escape(stueck);
-    const QString muster = QLatin1Char('^') + stuecke.join(QStringLiteral(" +")) + QLatin1Char('$');
+    const QString muster =
+        QLatin1Char('^') + stuecke.join(QStringLiteral("[ \\t]+")) + QLatin1Char('$');
     const QRegularExpression genau(muster);
     const QRegularExpression jede_schreibung(muster, QRegularExpression::CaseInsensitiveOption);
     QStringList weiter;
@@ -147,7 +149,7 @@ QStringList mit_blankfolgen(const QStringList& teile) {
 }
 
 // Every file the arguments could name: the first one as a whole, or the first ones together
-// with one blank or a run of blanks at each split. Sorted, each file once.
+// with one blank or a run of blanks or TABs at each split. Sorted, each file once.
 QStringList dateikandidaten(const QStringList& argumente) {
   QStringList kandidaten;
   if (argumente.isEmpty()) return kandidaten;

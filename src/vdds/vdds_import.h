@@ -12,9 +12,9 @@ QStringList kommandozeile();
 void setze_kommandozeile(std::optional<QStringList> argumente);
 
 // The patient file the command line names: the one file that the first argument as a whole (a
-// path with blanks) or the first arguments joined with one or more blanks at each join (a path
-// with blanks or runs of blanks that the caller did not quote) name; none when they could name
-// several. Else the first blank-separated token of the command line with TABs and double
+// path with blanks) or the first arguments joined with one or more blanks or TABs at each join
+// (a path with blanks, runs of blanks or TABs that the caller did not quote) name; none when
+// they could name several. Else the first blank-separated token of the command line with TABs and double
 // quotes counted as blanks. A drive path ("C:\...") is given as the Unix path behind the Wine
 // prefix's drive, short (8.3) names resolved by Wine; empty when it leads nowhere. Empty for
 // an empty command line.

@@ -120,6 +120,8 @@ TEST_F(VddsImport, CommandLineNamesThePatientFile) {
   // Split by a caller that did not quote them, runs of blanks arrive as single separators.
   const QString zwei = vddsdatei("Zwei  Blanks/pat.ini", patientendatei("100"));
   const QString drei = vddsdatei("Drei   Blanks/p  4.ini", patientendatei("100"));
+  // A shell splits an unquoted path at TABs too.
+  const QString tab = vddsdatei("Mit\tTab/p.ini", patientendatei("100"));
   const Fall faelle[] = {
       {"none", {}, "vorher"},
       {"blanks only", {"   "}, "vorher"},
@@ -133,6 +135,7 @@ TEST_F(VddsImport, CommandLineNamesThePatientFile) {
       {"a path with two blanks split at them", zwei.split(' ', Qt::SkipEmptyParts), albers},
       {"runs of blanks in a folder and the name, split, and another argument",
        drei.split(' ', Qt::SkipEmptyParts) + QStringList{"/x"}, albers},
+      {"a path with a TAB split at it", tab.split('\t'), albers},
       {"a quoted path with a blank is cut at the blank", {'"' + mit_blank + '"'}, ""},
       {"missing file", {datei + ".fehlt"}, ""},
       {"a folder is no file", {QFileInfo(datei).absolutePath()}, ""},
@@ -237,6 +240,9 @@ TEST_F(VddsImport, ASplitPathThatCouldNameTwoFilesTakesNeither) {
   // Runs of blanks only, in a folder's name.
   const QString zwei = vddsdatei("Doppelt  da/pat.ini", patientendatei("200"));
   const QString drei = vddsdatei("Doppelt   da/pat.ini", patientendatei("200"));
+  // A TAB where the other file has a blank: a shell splits at either.
+  const QString tab = vddsdatei("t\tb.ini", patientendatei("7204"));
+  const QString blank = vddsdatei("t b.ini", patientendatei("7205"));
   const QString c = prefix + "/drive_c/Praxis";
   QDir().mkpath(c + "/Neuer  Ordner");
   QDir().mkpath(c + "/Neuer Ordner");
@@ -253,6 +259,7 @@ TEST_F(VddsImport, ASplitPathThatCouldNameTwoFilesTakesNeither) {
       {alt.split(' '), {neu, alt}},
       {alt.split(' ') + QStringList{"/x"}, {neu, alt}},
       {zwei.split(' ', Qt::SkipEmptyParts), {drei, zwei}},
+      {tab.split('\t'), {tab, blank}},
       {{"C:\\Praxis\\Neuer", "Ordner\\p.ini"},
        {c + "/Neuer  Ordner/p.ini", c + "/Neuer Ordner/p.ini"}},
   };
@@ -272,6 +279,7 @@ TEST_F(VddsImport, ASplitPathThatCouldNameTwoFilesTakesNeither) {
   EXPECT_EQ(tabellen(), tabellen_vorher);
   EXPECT_EQ(inhalt(alt), patientendatei("7201"));
   EXPECT_EQ(inhalt(neu), patientendatei("7202"));
+  EXPECT_EQ(inhalt(blank), patientendatei("7205"));
   EXPECT_EQ(inhalt(c + "/Neuer Ordner/p.ini"), patientendatei("7203"));
 
   // Quoted, the path is one argument and names one file.
