@@ -36,7 +36,7 @@ void frmHaupt::verbinde_ereignisse() {
   schreibe_fokusfeld_zurueck = [this] { return schreibe_aktives_feld_zurueck(); };
   // Typed in this window while the modeless data-folder dialog stood open.
   frmDatenbankpfad::setze_vor_dem_ende([w = QPointer<frmHaupt>(this)] {
-    if (w) w->schreibe_aktives_feld_zurueck();
+    return !w || w->schreibe_aktives_feld_zurueck();
   });
 
   // Help pane and side tab bar
