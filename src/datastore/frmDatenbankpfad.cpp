@@ -247,13 +247,13 @@ bool frmDatenbankpfad::anderer_ordner_bestaetigt(const QString& ordner) {
 }
 
 namespace {
-std::function<void()>& vor_dem_ende() {
-  static std::function<void()> hook;
+std::function<bool()>& vor_dem_ende() {
+  static std::function<bool()> hook;
   return hook;
 }
 }  // namespace
 
-void frmDatenbankpfad::setze_vor_dem_ende(std::function<void()> hook) {
+void frmDatenbankpfad::setze_vor_dem_ende(std::function<bool()> hook) {
   vor_dem_ende() = std::move(hook);
 }
 
@@ -300,7 +300,8 @@ void frmDatenbankpfad::cmdOK_Click() {
   entladen();
   // Ends at once, without the closing screen; the tables close and the lock goes with them.
   if (antwort != platform::MsgResult::Yes) return;
-  if (vor_dem_ende()) vor_dem_ende()();
+  // A refused date was just told: the new folder still waits for the next start.
+  if (vor_dem_ende() && !vor_dem_ende()()) return;
   programm_abbrechen();
 }
 

@@ -44,7 +44,8 @@ class frmDatenbankpfad : public QDialog {
   // Hides and frees it.
   static void entladen();
   // Runs before OK ends the program at once: the main window stores what is being typed.
-  static void setze_vor_dem_ende(std::function<void()> hook);
+  // False (a typed date refused) keeps the program running for the correction.
+  static void setze_vor_dem_ende(std::function<bool()> hook);
 
   QLabel* lblErklaerung;
   QComboBox* drvbox;

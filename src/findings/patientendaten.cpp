@@ -562,6 +562,10 @@ QString satzkennung() {
 
 void schreibe_patientendaten_zurueck() {
   frmHaupt* f = fhauptform;
+  // Judged even where the record is not stored for want of a name: a command must not go on
+  // to print or show a date the calendar lacks.
+  for (const Datumsfeld* d : {&kGeburt, &kUntersuchung})
+    schritt_pd(kSchreibe, [&] { pruefe_datum(*d); });
   bool leer_name = false;
   schritt_pd(kSchreibe, [&] {
     leer_name =
@@ -580,9 +584,6 @@ void schreibe_patientendaten_zurueck() {
     return;
   }
   nicht_gespeichert_grund().clear();
-
-  for (const Datumsfeld* d : {&kGeburt, &kUntersuchung})
-    schritt_pd(kSchreibe, [&] { pruefe_datum(*d); });
 
   DB_Interface& db = datenbank();
   // A set without findings records of its own is not written at all, lest its notes name or

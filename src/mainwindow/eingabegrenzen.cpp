@@ -24,12 +24,13 @@ namespace {
 
 using Datumsteile = std::array<QString, 3>;  // day, month, year
 
-// A whole date pasted into one box of a date: the clipboard holds "24.12.1955", "1.2.1961" or
-// an eight-digit date text (read as a stored one, "19551224"), and the box's text after the
-// paste contains it.
+// A whole date pasted into one box of a date: the clipboard holds "24.12.1955", "1.2.1961",
+// "24. 12. 1955", "24.12.55" (the year gets its century when the date is left, as a typed one
+// does) or an eight-digit date text (read as a stored one, "19551224"), and the box's text
+// after the paste contains it.
 std::optional<Datumsteile> eingefuegtes_datum(const QString& text) {
-  static const QRegularExpression punkte(
-      QStringLiteral("^([0-9]{1,2})\\.([0-9]{1,2})\\.([0-9]{4})$"));
+  static const QRegularExpression punkte(QStringLiteral(
+      "^([0-9]{1,2})\\. *([0-9]{1,2})\\. *([0-9]{2}|[0-9]{4})$"));
   static const QRegularExpression ziffern(QStringLiteral("^[0-9]{8}$"));
   QClipboard* ablage = QGuiApplication::clipboard();
   if (!ablage) return std::nullopt;

@@ -51,6 +51,8 @@ frmende::frmende(QWidget* owner, int dauer_ms)
   tmrende = new QTimer(this);
   tmrende->setObjectName(QStringLiteral("tmrende"));
   tmrende->setInterval(dauer_ms);
+  // A coarse timer may end the screen up to a twentieth of its time early.
+  tmrende->setTimerType(Qt::PreciseTimer);
   connect(tmrende, &QTimer::timeout, this, [this] { tmrende_Timer(); });
 
   // A click anywhere on the screen closes it, also on the video and the picture.

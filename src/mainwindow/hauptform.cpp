@@ -36,7 +36,7 @@ void frmHaupt::verbinde_ereignisse() {
   schreibe_fokusfeld_zurueck = [this] { return speichere_eingaben(); };
   // Typed in this window while the modeless data-folder dialog stood open.
   frmDatenbankpfad::setze_vor_dem_ende([w = QPointer<frmHaupt>(this)] {
-    if (w) w->speichere_eingaben();
+    return !w || w->speichere_eingaben();
   });
 
   // Help pane and side tab bar

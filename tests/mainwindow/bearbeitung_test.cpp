@@ -330,6 +330,37 @@ TEST_F(BearbeitungTest, TheDataFolderDialogEndsTheProgramOnlyAfterStoringWhatWas
   setze_programmende_hook({});
 }
 
+// A date refused there keeps the program running: the user corrects it and ends it himself.
+TEST_F(BearbeitungTest, TheDataFolderDialogDoesNotEndTheProgramAfterARefusedDate) {
+  platform::FixedDriveList laufwerke({{programmordner(), platform::DriveType::Fixed, true}});
+  int beendet = 0;
+  setze_programmende_hook([&] { ++beendet; });
+  starte({patient("1", "Muster", "Hans")});
+  boxen.answer(MsgResult::Yes);  // the warning before the dialog
+  f->mnu_net_inst->trigger();
+  frmDatenbankpfad* dialog = frmDatenbankpfad::geladen();
+  ASSERT_NE(dialog, nullptr);
+  fokus(f->cbo_geb_tag);
+  f->cbo_geb_tag->lineEdit()->selectAll();
+  tippe("31");
+  taste(Qt::Key_Tab);
+  f->cbo_geb_monat->lineEdit()->selectAll();
+  tippe("04");
+  dialog->lblPfadname->clear();  // nothing to save: straight to the restart question
+  const size_t vorher = boxen.requests().size();
+  boxen.answer(MsgResult::Yes);
+  boxen.answer(MsgResult::OK);
+  dialog->cmdOK->click();
+  warte();
+  ASSERT_EQ(boxen.requests().size(), vorher + 2);
+  EXPECT_TRUE(boxen.requests().back().text.startsWith("\"31.04.1960\" ist kein gültiges Datum"))
+      << boxen.requests().back().text.toStdString();
+  EXPECT_EQ(beendet, 0);
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(lies("person.fct")[0]["GEBDATUM"], "05031960");
+  setze_programmende_hook({});
+}
+
 // ---------------------------------------------------------------------------------------
 // "Neuer Patient" that makes no patient leaves the examination's time point alone.
 

@@ -455,6 +455,11 @@ TEST_F(DatumseingabeTest, AWholeDatePastedIntoADateBoxFillsTheDate) {
       {"31.04.1980 into the birth month", false, 1, "31.04.1980", "31.04.1980", "05031960",
        "\"31.04.1980\" ist kein gültiges Datum, das Geburtsdatum bleibt 05.03.1960.\r\n"
        "Bitte prüfen Sie Tag und Monat."},
+      // A two-digit year gets its century as a typed one does; blanks after the dots are
+      // written by many.
+      {"24.12.55 into the birth day", false, 0, "24.12.55", "24.12.55", "24121955", nullptr},
+      {"3. 4. 2011 into the examination year", true, 2, "3. 4. 2011", "3.4.2011", "03042011",
+       nullptr},
       {"24.12. is no whole date", false, 0, "24.12.", "24.03.1960", "24031960", nullptr},
       {"1955 into the examination day", true, 0, "1955", "19.02.2010", "19022010", nullptr},
   };

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "datastore/DB_Interface.h"
 #include "findings/befund.h"
@@ -352,6 +353,35 @@ TEST_F(DruckTest, ADateTypedBesideTheOpenDialogIsJudgedBeforeAnythingIsPrinted) 
   }
 }
 
+
+// A record whose surname has just been emptied is not stored, yet a date typed beside it is
+// still judged: the sheet never shows a day the calendar lacks.
+TEST_F(DruckTest, ADateTypedBesideAnEmptiedNameIsJudgedToo) {
+  setze_druckdialog(zeige_druckdialog);
+  f->mnudrucken->trigger();
+  frmprtdlg* d = frmprtdlg::geladen();
+  ASSERT_NE(d, nullptr);
+  fokus(f->txt_nachname);
+  f->txt_nachname->selectAll();
+  taste(Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+  for (auto [box, text] : {std::pair{f->cbo_geb_tag, QStringLiteral("31")},
+                           std::pair{f->cbo_geb_monat, QStringLiteral("04")}}) {
+    fokus(box);
+    box->lineEdit()->selectAll();
+    for (QChar c : text) taste(c.unicode(), Qt::NoModifier, QString(c));
+  }
+  const size_t meldungen = boxen.requests().size();
+  boxen.answer(platform::MsgResult::OK);
+  klick(d->cmdOK);
+  ASSERT_EQ(boxen.requests().size(), meldungen + 1);
+  EXPECT_TRUE(boxen.requests().back().text.startsWith("\"31.04.1960\" ist kein gültiges Datum"))
+      << boxen.requests().back().text.toStdString();
+  EXPECT_TRUE(katalog->documents.isEmpty())
+      << liesPdf(katalog->documents[0]).zeilen.join(" | ").toStdString();
+  EXPECT_EQ(frmprtdlg::geladen(), d);
+  EXPECT_EQ(f->cbo_geb_tag->currentText() + "." + f->cbo_geb_monat->currentText(), "05.03");
+  EXPECT_EQ(lies("person.fct")[0]["GEBDATUM"], "05031960");
+}
 // ---------------------------------------------------------------------------------------
 // Findings sheet
 
