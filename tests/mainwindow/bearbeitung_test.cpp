@@ -340,9 +340,12 @@ TEST_F(BearbeitungTest, TheDataFolderDialogDoesNotEndTheProgramAfterARefusedDate
   f->mnu_net_inst->trigger();
   frmDatenbankpfad* dialog = frmDatenbankpfad::geladen();
   ASSERT_NE(dialog, nullptr);
+  // The user clicks back into this window once the dialog has come up.
+  ASSERT_TRUE(warteBis([&] { return dialog->isActiveWindow(); }));
   fokus(f->cbo_geb_tag);
   f->cbo_geb_tag->lineEdit()->selectAll();
   tippe("31");
+  ASSERT_EQ(f->cbo_geb_tag->currentText(), "31");
   taste(Qt::Key_Tab);
   f->cbo_geb_monat->lineEdit()->selectAll();
   tippe("04");
