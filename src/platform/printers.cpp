@@ -2,6 +2,7 @@
 
 #include <cups/cups.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
@@ -59,7 +60,22 @@ class CupsCatalog : public PrinterCatalog {
   bool showProperties(QPrinter& device, QWidget* owner) override {
     if (QPrinterInfo::printerInfo(device.printerName()).isNull()) return false;
     QPageSetupDialog dialog(&device, owner);
-    runModal(dialog);
+    auto* groesse = dialog.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+    // It starts with the paper the queue is set up for; it shows the one the printer has.
+    const QPageSize jetzt = device.pageLayout().pageSize();
+    for (int i = 0; groesse && i < groesse->count(); ++i)
+      if (groesse->itemData(i).value<QPageSize>().isEquivalentTo(jetzt)) {
+        groesse->setCurrentIndex(i);
+        break;
+      }
+    const int antwort = runModal(dialog);
+    // The dialog hands its paper back with margins of its own, which start at nought; below the
+    // printer's least margins the printer dropped the whole choice without a word. The paper
+    // chosen is given to the printer here, which keeps its own margins.
+    if (antwort == QDialog::Accepted && groesse) {
+      const QPageSize papier = groesse->currentData().value<QPageSize>();
+      if (papier.isValid()) device.setPageSize(papier);
+    }
     return true;
   }
 

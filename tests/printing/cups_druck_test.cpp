@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPushButton>
@@ -121,6 +122,53 @@ TEST_F(CupsDruckTest, TheNotesKeepThePrintersPaperSizeTheFindingsSheetIsA4) {
     EXPECT_NEAR(pdf.hoehe, erwartet[i].hoehe, 0.05);
     EXPECT_EQ(pdf.zeilen.value(0).toStdString(), erwartet[i].erste_zeile)
         << pdf.zeilen.join(QLatin1Char('|')).toStdString();
+  }
+}
+
+// A4 chosen under "Eigenschaften" for the queue set up for Letter is the printer's paper from
+// then on: the notes come out on it, before and after a findings sheet.
+TEST_F(CupsDruckTest, ThePaperChosenUnderPropertiesIsKeptForTheNotes) {
+  QString vorher_gezeigt, nachher_gezeigt;
+  const auto a4_waehlen = [&] {
+    dialoge.then([&](QDialog& d) {
+      auto* seite = qobject_cast<QPageSetupDialog*>(&d);
+      ASSERT_NE(seite, nullptr) << d.windowTitle().toStdString();
+      QComboBox* groesse = nullptr;
+      for (QComboBox* c : seite->findChildren<QComboBox*>())
+        if (c->findText(QStringLiteral("A4")) >= 0) groesse = c;
+      ASSERT_NE(groesse, nullptr);
+      vorher_gezeigt = groesse->currentText();
+      groesse->setCurrentIndex(groesse->findText(QStringLiteral("A4")));
+      // Run as the program runs it: the dialog's own run gives the printer its choice.
+      seite->hide();
+      QTimer::singleShot(0, seite, &QDialog::accept);
+      seite->exec();
+    });
+    frmprtdlg::geladen()->cmdPropert->click();
+  };
+  drucke(QStringLiteral("Buero"), 1, 0, a4_waehlen);
+  drucke(QStringLiteral("Buero"), 0);
+  drucke(QStringLiteral("Buero"), 1, 0, [&] {
+    dialoge.then([&](QDialog& d) {
+      auto* seite = qobject_cast<QPageSetupDialog*>(&d);
+      ASSERT_NE(seite, nullptr) << d.windowTitle().toStdString();
+      for (QComboBox* c : seite->findChildren<QComboBox*>())
+        if (c->findText(QStringLiteral("A4")) >= 0) nachher_gezeigt = c->currentText();
+      seite->reject();
+    });
+    frmprtdlg::geladen()->cmdPropert->click();
+  });
+  EXPECT_EQ(berichte, QStringList());
+  EXPECT_EQ(vorher_gezeigt, QStringLiteral("Letter"));
+  EXPECT_EQ(nachher_gezeigt, QStringLiteral("A4"));
+  const QStringList jobs = cups->auftraege(QStringLiteral("Buero"));
+  ASSERT_EQ(jobs.size(), 3);
+  if (!hatPoppler()) GTEST_SKIP() << "poppler-utils (/usr/bin/pdftotext) missing";
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const PdfText pdf = liesPdf(jobs[i]);
+    EXPECT_NEAR(pdf.breite, 21.0, 0.05);
+    EXPECT_NEAR(pdf.hoehe, 29.7, 0.05);
   }
 }
 
