@@ -434,7 +434,8 @@ TEST_F(UebergabeBeiVollerPlatte, ARefusedTypedDateRefusesTheHandOver) {
 // lock, after this copy's lock file went as a copy tool or a restore removes it).
 class WiederEingelesen : public UngespeicherteNotizen {
  protected:
-  QString lies_neu_nach(frmHaupt& f, const QStringList& befehle) {
+  QString lies_neu_nach(frmHaupt& f, const QStringList& befehle,
+                        const std::function<void()>& auch = {}) {
     EXPECT_NO_FATAL_FAILURE(notiere_auf_voller_platte(f, "Neu"));
     EXPECT_NO_FATAL_FAILURE(mache_platz());
     EXPECT_TRUE(QFile::remove(datenordner() + "sem.fct"));
@@ -444,6 +445,7 @@ class WiederEingelesen : public UngespeicherteNotizen {
       EXPECT_EQ(b.befehl("sperre"), "1");
       for (const QString& befehl : befehle)
         EXPECT_NE(b.befehl(befehl), "0") << befehl.toStdString();
+      if (auch) auch();
       EXPECT_EQ(b.befehl("frei"), "1");
     }
     EXPECT_NO_FATAL_FAILURE(fuelle_platte());
@@ -496,6 +498,31 @@ TEST_F(WiederEingelesen, NamesTheNotesThatAnotherPatientInTheSetReplaces) {
   EXPECT_EQ(boxen.requests().back().text, kGespeichert);
   for (const QString& datei : QDir(datenordner()).entryList({"*.rtf"}, QDir::Files))
     EXPECT_FALSE(dateiinhalt(datenordner() + datei).contains("Neu")) << datei.toStdString();
+}
+
+// The other copy also saved notes of its own for the same patient: the box shows those, and
+// the message names the notes here that are gone, rather than let them overwrite the others.
+TEST_F(WiederEingelesen, ShowsNotesSavedElsewhereMeanwhileAndNamesTheOnesGone) {
+  ASSERT_TRUE(Main(0));
+  frmHaupt& f = *fhauptform;
+  const QString albers = notizdatei_von("Albers");
+  EXPECT_EQ(lies_neu_nach(f, {"schreibe PERSON ORT Kiel"},
+                          [&] {
+                            ASSERT_TRUE(schreibe_dateiinhalt(
+                                albers, "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 "
+                                        "Arial;}}\\f0 Anderswo\\par}"));
+                          }),
+            kNeu + "\rDie Notizen sind nicht gespeichert: Die Datei " + albers +
+                " kann nicht geschrieben werden (der Datenträger ist voll).\r"
+                "Diese Notizen sind verworfen.");
+  EXPECT_EQ(f.txt_nachname->text(), "Albers");
+  EXPECT_TRUE(box_text(f).contains("Anderswo")) << box_text(f).toStdString();
+  EXPECT_FALSE(box_text(f).contains("Neu"));
+  ASSERT_NO_FATAL_FAILURE(mache_platz());
+  boxen.answer(MsgResult::OK);
+  f.mnuspeichern->trigger();
+  EXPECT_TRUE(dateiinhalt(albers).contains("Anderswo"));
+  EXPECT_FALSE(dateiinhalt(albers).contains("Neu"));
 }
 
 }  // namespace
