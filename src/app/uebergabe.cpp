@@ -37,17 +37,43 @@ bool uebernimmt = false;
 // Set once the start-up has shown and filled the window.
 bool bereit = false;
 
+void quittiere_abgelehnt(const QString& datei, const QString& grund);
+
 // False when the patient has to wait: the tables were found changed outside the program (or
 // another copy wrote meanwhile) and the window reads them anew first; the patient then goes
 // into the tables as they are now.
 bool uebernimm(const QString& datei) {
   frmHaupt& f = *fhauptform;
   const auto schritt_ = [](auto&& s) { return schritt(kLabel, s); };
-  // What is typed belongs to the patient shown until now.
-  schritt_([&] { f.schreibe_aktives_feld_zurueck(); });
+  // What is typed belongs to the patient shown until now; notes a full disk refused are
+  // tried once more.
+  bool angenommen = true;
+  schritt_([&] { angenommen = f.speichere_eingaben(); });
+  if (!angenommen) {
+    // A typed date was refused: the user corrects it for the patient shown.
+    schritt_([&] {
+      if (QFileInfo(datei).isFile())
+        quittiere_abgelehnt(datei, QStringLiteral("Ein eingegebenes Datum ist ungültig"));
+    });
+    return true;
+  }
   bool warten = false;
   schritt_([&] { warten = !datenbank().darf_schreiben() && neu_einlesen_noetig; });
   if (warten) return false;
+  bool bleiben = false;
+  schritt_([&] {
+    if (!notizen_nicht_gespeichert() || !QFileInfo(datei).isFile()) return;
+    bleiben = !notizen_aufgeben(
+        QStringLiteral("Das Praxisprogramm übergibt den Patienten %1. Wenn Sie ihn jetzt "
+                       "übernehmen, gehen die Notizen verloren.")
+            .arg(vdds_patientenname(datei)),
+        QStringLiteral("Trotzdem übernehmen? Mit \"Nein\" bleiben Sie bei %1 und den "
+                       "Notizen, der übergebene Patient wird nicht übernommen.")
+            .arg(aktueller_eintrag()));
+    // The practice program learns it at once; the user has just said so.
+    if (bleiben) quittiere_vdds(datei, false);
+  });
+  if (bleiben) return true;
   schritt_([&] {
     if (f.cbopatienten->view()->isVisible()) f.cbopatienten->hidePopup();
   });

@@ -701,6 +701,24 @@ bool notizen_aufgeben(const QString& folge, const QString& frage) {
                           platform::appTitle(), 2) == platform::MsgResult::Yes;
 }
 
+UngespeicherteNotizen ungespeicherte_notizen() {
+  if (!notizen_nicht_gespeichert()) return {};
+  return {notizbox().textRTF(), notizen_nicht_gespeichert_grund(), angezeigte_notizen()};
+}
+
+bool behalte_ungespeicherte_notizen(const UngespeicherteNotizen& notizen) {
+  if (notizen.grund.isEmpty()) return false;
+  // A file the fill could not read is left alone by the write-back: they could not go there.
+  if (!ungeladene_notizdatei().isEmpty() || angezeigte_notizen() != notizen.gelesen)
+    return false;
+  const bool fuellend = wird_gefuellt;
+  wird_gefuellt = true;
+  notizbox().setTextRTF(notizen.rtf);
+  wird_gefuellt = fuellend;
+  notizen_nicht_gespeichert_grund() = notizen.grund;
+  return true;
+}
+
 void fuelle_patientendaten() {
   frmHaupt* f = fhauptform;
   DB_Interface& db = datenbank();

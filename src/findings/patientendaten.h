@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 // The patient's personal data between the current PERSON record and the main window's
@@ -30,6 +31,18 @@ bool notizen_nicht_gespeichert();
 // up means) and frage, with "Ja" and "Nein", "Nein" the default. True on "Ja", and at once
 // when no notes wait.
 bool notizen_aufgeben(const QString& folge, const QString& frage);
+// Notes the box holds that a write-back could not store, taken before a fill replaces them;
+// grund is empty when none wait.
+struct UngespeicherteNotizen {
+  QByteArray rtf;
+  QString grund;
+  QString gelesen;  // the text of the notes file they were typed into, as last read or saved
+};
+UngespeicherteNotizen ungespeicherte_notizen();
+// After a fill of the same set: puts such notes back into the box, still waiting to be stored,
+// unless the set's notes file now holds other text (saved elsewhere meanwhile), which the box
+// then shows. True when they are back.
+bool behalte_ungespeicherte_notizen(const UngespeicherteNotizen& notizen);
 // Shows the current PERSON record in the patient controls and loads its notes file.
 void fuelle_patientendaten();
 // Empties the patient controls (only while PERSON stands on a middle record), the check

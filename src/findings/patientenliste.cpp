@@ -380,6 +380,10 @@ void lies_aktuellen_satz_neu() {
   // restore from a backup may have put other sets, or fewer, in the file.
   int32_t satz = 0;
   QStringList vorher;
+  // Notes a full disk refused are not the tables' to replace: they stay when the set is the
+  // same, and are named when they cannot.
+  UngespeicherteNotizen notizen;
+  schritt([&] { notizen = ungespeicherte_notizen(); });
   schritt([&] {
     const auto [gemerkt, inhalt] = db.gemerkter_stand(P);
     satz = gemerkt >= 1 ? gemerkt : p->RecordNumber();
@@ -414,6 +418,10 @@ void lies_aktuellen_satz_neu() {
   schritt([] { richte_befundtabellen_aus(); });
   schritt([] { merke_satznummern(); });
   schritt([] { fuelle_patientendaten(); });
+  bool derselbe = false;
+  schritt([&] { derselbe = p->RecordNumber() >= 1 && kennung(p) == vorher; });
+  bool notizen_behalten = false;
+  schritt([&] { notizen_behalten = derselbe && behalte_ungespeicherte_notizen(notizen); });
   schritt([] { fuelle_befund(); });
   schritt([] { fuelle_patientenbox(); });
   schritt([&] {
@@ -432,8 +440,13 @@ void lies_aktuellen_satz_neu() {
                  "eingelesen. Bitte geben Sie Ihre letzte Änderung noch einmal ein.")
                  .arg(ersetzt.join(QStringLiteral(", ")));
     // Landed on another patient: the user must not take it for the one edited before.
-    if (p->RecordNumber() < 1 || kennung(p) != vorher)
+    if (!derselbe)
       text += QStringLiteral("\rAngezeigt wird jetzt: %1.").arg(aktueller_eintrag());
+    if (notizen_behalten)
+      text += QStringLiteral("\rDie noch nicht gespeicherten Notizen stehen weiter im "
+                             "Notizfeld.");
+    else if (!notizen.grund.isEmpty())
+      text += QStringLiteral("\r%1\rDiese Notizen sind verworfen.").arg(notizen.grund);
     platform::msgBox(text, platform::MsgButtons::OK, platform::MsgIcon::Exclamation,
                      platform::appTitle());
   });

@@ -5,23 +5,33 @@
 #include <sys/mount.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <sys/stat.h>
 
 #include "app/programmstart.h"
+#include "app/uebergabe.h"
 #include "fixtures/dateien.h"
+#include "fixtures/kopie_prozess.h"
 #include "fixtures/start_harness.h"
 #include "findings/patientendaten.h"
 #include "mainwindow/form/frmHaupt.h"
+#include "platform/instance.h"
 #include "platform/richtextbox.h"
+#include "support/cIniFile.h"
 #include "support/frmError.h"
 
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
@@ -250,6 +260,269 @@ TEST_F(UngespeicherteNotizen, StillRefusedAreGivenUpOnlyWhenTheUserSaysSo) {
   EXPECT_TRUE(boxen.requests().back().text.startsWith("Die Notizen sind nicht gespeichert: "));
   EXPECT_TRUE(boxen.requests().back().text.endsWith("\rWirklich das Programm beenden?"));
   EXPECT_EQ(entladen_beendet, 1);
+}
+
+// The practice program hands a patient to this running copy (a real later start of the
+// program) while the notes of the patient shown could not be stored.
+class UebergabeBeiVollerPlatte : public UngespeicherteNotizen {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(laufzeit.isValid());
+    ::chmod(QFile::encodeName(laufzeit.path()).constData(), 0700);
+    hatte_laufzeit = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    alte_laufzeit = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(laufzeit.path()));
+    ASSERT_NO_FATAL_FAILURE(UngespeicherteNotizen::SetUp());
+    if (IsSkipped()) return;
+    platform::setPreviousInstanceProbe({});  // the real instance lock
+    programm = programmordner() + "/trelvano";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TRELVANO_EXE), programm));
+    QFile::setPermissions(programm, QFile::permissions(programm) | QFile::ExeOwner);
+    Satz a = satz("1", "Albers", "Anna");
+    a.patnr = "100";
+    Satz b = satz("2", "Berger", "Bert");
+    b.patnr = "200";
+    for (Satz* s : {&a, &b}) s->befund = befund({});
+    schreibeTabellen(datenordner(), {a, b}, {a, b}, {a, b});
+  }
+  void TearDown() override {
+    setze_uebergaben_zurueck();
+    platform::releaseInstanceLock();
+    UngespeicherteNotizen::TearDown();
+    if (hatte_laufzeit)
+      qputenv("XDG_RUNTIME_DIR", alte_laufzeit);
+    else
+      qunsetenv("XDG_RUNTIME_DIR");
+  }
+
+  // A patient file beside the program folder, off the full disk.
+  QString patientendatei(const QString& name, const QByteArray& patid, const QByteArray& nachname,
+                         const QByteArray& vorname) {
+    const QString pfad = QDir::cleanPath(programmordner() + "/../" + name);
+    EXPECT_TRUE(schreibe_dateiinhalt(
+        pfad, "[Patient]\r\nPATID=" + patid + "\r\nLASTNAME=" + nachname + "\r\nFIRSTNAME=" +
+                  vorname + "\r\nBIRTHDAY=19600305\r\n"));
+    return pfad;
+  }
+  static QString quittung(const QString& datei) {
+    cIniFile ini;
+    ini.setPath(datei);
+    ini.setSection(QStringLiteral("Patient"));
+    ini.setDefault(QString());
+    ini.setKey(QStringLiteral("READY"));
+    const QString ready = ini.Value();
+    ini.setKey(QStringLiteral("ERRORLEVEL"));
+    return ready.isEmpty() ? QString()
+                           : QStringLiteral("READY=%1 ERRORLEVEL=%2").arg(ready, ini.Value());
+  }
+  // The later start with this file; the running copy's events go on until it has answered.
+  void uebergib(const QString& datei) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", laufzeit.path());
+    env.insert("XDG_CONFIG_HOME", einstellungen.path() + "/config");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(programm, {datei});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    QElapsedTimer uhr;
+    uhr.start();
+    while ((p.state() != QProcess::NotRunning || quittung(datei).isEmpty()) &&
+           uhr.elapsed() < 20000) {
+      warte(20);
+      p.waitForFinished(20);
+    }
+    EXPECT_EQ(p.state(), QProcess::NotRunning) << p.readAll().toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+  }
+
+  QTemporaryDir laufzeit;
+  bool hatte_laufzeit = false;
+  QByteArray alte_laufzeit;
+  QString programm;
+};
+
+// The hand-over tries the notes once more, then asks. "Nein" keeps the patient and the notes,
+// stores nothing of the handed-over patient and tells the practice program; "Ja" gives them
+// up. With room the notes are stored and nothing is asked.
+TEST_F(UebergabeBeiVollerPlatte, TriesTheNotesAgainAndAsksBeforeTheyAreDropped) {
+  ASSERT_TRUE(Main(0));
+  frmHaupt& f = *fhauptform;
+  const QString albers = notizdatei_von("Albers"), berger = notizdatei_von("Berger");
+  ASSERT_NO_FATAL_FAILURE(notiere_auf_voller_platte(f, "Neu"));
+  const QByteArray tabellen = bytes("person.fct") + bytes("cmddat1.fct");
+  size_t vorher = boxen.requests().size();
+
+  const QString mueller = patientendatei("mueller.ini", "4712", "M\xFCller", "Hans");
+  fehler.clear();
+  boxen.answer(MsgResult::No);
+  melde_fehler([&] { uebergib(mueller); });
+  EXPECT_FALSE(fehler.isEmpty()) << "tried once more";
+  EXPECT_EQ(quittung(mueller), "READY=1 ERRORLEVEL=1");
+  ASSERT_EQ(boxen.requests().size(), vorher + 1);
+  const platform::MsgRequest& frage = boxen.requests().back();
+  EXPECT_EQ(frage.text,
+            "Die Notizen sind nicht gespeichert: Die Datei " + albers +
+                " kann nicht geschrieben werden (der Datenträger ist voll).\r\r"
+                "Das Praxisprogramm übergibt den Patienten Müller, Hans (Nr. 4712). Wenn Sie "
+                "ihn jetzt übernehmen, gehen die Notizen verloren.\r"
+                "Trotzdem übernehmen? Mit \"Nein\" bleiben Sie bei Albers, Anna und den "
+                "Notizen, der übergebene Patient wird nicht übernommen.");
+  EXPECT_EQ(frage.buttons, MsgButtons::YesNo);
+  EXPECT_EQ(frage.defaultButton, 2);
+  EXPECT_EQ(f.txt_nachname->text(), "Albers");
+  EXPECT_EQ(f.cbopatienten->currentText(), "Albers, Anna");
+  EXPECT_TRUE(box_text(f).contains("Neu"));
+  EXPECT_EQ(bytes("person.fct") + bytes("cmddat1.fct"), tabellen) << "Müller not stored";
+
+  // "Ja": Berger, who is there, is shown; Albers' file has what it had.
+  const QString bert = patientendatei("berger.ini", "200", "Berger", "Bert");
+  vorher = boxen.requests().size();
+  boxen.answer(MsgResult::Yes);
+  melde_fehler([&] { uebergib(bert); });
+  EXPECT_EQ(quittung(bert), "READY=1 ERRORLEVEL=0");
+  EXPECT_EQ(boxen.requests().size(), vorher + 1);
+  EXPECT_EQ(f.txt_nachname->text(), "Berger");
+  EXPECT_FALSE(box_text(f).contains("Neu"));
+  EXPECT_FALSE(dateiinhalt(albers).contains("Neu"));
+
+  // With room again: Berger's notes refused a moment ago are stored by the hand-over itself,
+  // without a question.
+  ASSERT_NO_FATAL_FAILURE(mache_platz());
+  fokus(f.mstmenu->tabBar());
+  ASSERT_NO_FATAL_FAILURE(notiere_auf_voller_platte(f, "Bert"));
+  ASSERT_NO_FATAL_FAILURE(mache_platz());
+  const QString anna = patientendatei("albers.ini", "100", "Albers", "Anna");
+  vorher = boxen.requests().size();
+  fehler.clear();
+  melde_fehler([&] { uebergib(anna); });
+  EXPECT_TRUE(fehler.isEmpty()) << fehler.join("|").toStdString();
+  EXPECT_EQ(quittung(anna), "READY=1 ERRORLEVEL=0");
+  EXPECT_EQ(boxen.requests().size(), vorher) << boxen.requests().back().text.toStdString();
+  EXPECT_EQ(f.txt_nachname->text(), "Albers");
+  EXPECT_TRUE(dateiinhalt(berger).contains("Bert"));
+}
+
+// A typed date the write-back refuses stops the hand-over as the other refusals do: the
+// practice program gets its answer, the user the reason, and the window stays.
+TEST_F(UebergabeBeiVollerPlatte, ARefusedTypedDateRefusesTheHandOver) {
+  ASSERT_TRUE(Main(0));
+  frmHaupt& f = *fhauptform;
+  reiter(f, 0);
+  fokus(f.cbo_geb_jahr);
+  f.cbo_geb_jahr->lineEdit()->selectAll();
+  taste(0, Qt::NoModifier, QStringLiteral("7"));
+  const size_t vorher = boxen.requests().size();
+  boxen.answer(MsgResult::OK);
+  boxen.answer(MsgResult::OK);
+  const QString mueller = patientendatei("mueller.ini", "4712", "M\xFCller", "Hans");
+  uebergib(mueller);
+  EXPECT_EQ(quittung(mueller), "READY=1 ERRORLEVEL=1");
+  ASSERT_EQ(boxen.requests().size(), vorher + 2);
+  EXPECT_TRUE(boxen.requests()[vorher].text.contains("ist kein vollständiges Jahr"))
+      << boxen.requests()[vorher].text.toStdString();
+  EXPECT_EQ(boxen.requests()[vorher + 1].text,
+            "Ein eingegebenes Datum ist ungültig, deshalb kann der übergebene Patient "
+            "Müller, Hans (Nr. 4712) nicht übernommen werden.");
+  EXPECT_EQ(f.txt_nachname->text(), "Albers");
+  EXPECT_EQ(lies("person.fct").size(), 2u) << "Müller not stored";
+}
+
+// Another copy changes the tables while notes here wait to be stored; opening the patient
+// list then reads the set again. Its message, with the other copy's commands (made with the
+// lock, after this copy's lock file went as a copy tool or a restore removes it).
+class WiederEingelesen : public UngespeicherteNotizen {
+ protected:
+  QString lies_neu_nach(frmHaupt& f, const QStringList& befehle,
+                        const std::function<void()>& auch = {}) {
+    EXPECT_NO_FATAL_FAILURE(notiere_auf_voller_platte(f, "Neu"));
+    EXPECT_NO_FATAL_FAILURE(mache_platz());
+    EXPECT_TRUE(QFile::remove(datenordner() + "sem.fct"));
+    {
+      KopieProzess b(QStringLiteral(ZWEITE_KOPIE), {programmordner()});
+      EXPECT_EQ(b.befehl("ordner " + datenordner()), "ok");
+      EXPECT_EQ(b.befehl("sperre"), "1");
+      for (const QString& befehl : befehle)
+        EXPECT_NE(b.befehl(befehl), "0") << befehl.toStdString();
+      if (auch) auch();
+      EXPECT_EQ(b.befehl("frei"), "1");
+    }
+    EXPECT_NO_FATAL_FAILURE(fuelle_platte());
+    const size_t vorher = boxen.requests().size();
+    boxen.answer(MsgResult::OK);
+    reiter(f, 0);
+    fokus(f.cbopatienten);
+    warte();
+    EXPECT_EQ(boxen.requests().size(), vorher + 1);
+    return boxen.requests().size() > vorher ? boxen.requests().back().text : QString();
+  }
+  const QString kNeu = QStringLiteral(
+      "Die Daten wurden inzwischen an einem anderen Arbeitsplatz bearbeitet und neu "
+      "eingelesen. Bitte geben Sie Ihre letzte Änderung noch einmal ein.");
+};
+
+// The same patient: the notes stay in the box, and "Speichern" stores them once there is room.
+TEST_F(WiederEingelesen, KeepsTheNotesOfTheSamePatient) {
+  ASSERT_TRUE(Main(0));
+  frmHaupt& f = *fhauptform;
+  EXPECT_EQ(lies_neu_nach(f, {"schreibe PERSON ORT Kiel"}),
+            kNeu + "\rDie noch nicht gespeicherten Notizen stehen weiter im Notizfeld.");
+  EXPECT_EQ(f.txt_nachname->text(), "Albers");
+  EXPECT_EQ(f.txt_ort->text().trimmed(), "Kiel");
+  EXPECT_TRUE(box_text(f).contains("Neu")) << box_text(f).toStdString();
+  ASSERT_NO_FATAL_FAILURE(mache_platz());
+  boxen.answer(MsgResult::OK);
+  f.mnuspeichern->trigger();
+  EXPECT_EQ(boxen.requests().back().text, kGespeichert);
+  EXPECT_TRUE(dateiinhalt(notizdatei_von("Albers")).contains("Neu"));
+  EXPECT_EQ(lies("person.fct")[0]["ORT"], "Kiel");
+}
+
+// Another patient in the set: the box shows that patient's notes, and the message says which
+// notes are gone; none of them reach a file.
+TEST_F(WiederEingelesen, NamesTheNotesThatAnotherPatientInTheSetReplaces) {
+  ASSERT_TRUE(Main(0));
+  frmHaupt& f = *fhauptform;
+  const QString albers = notizdatei_von("Albers");
+  EXPECT_EQ(lies_neu_nach(f, {"loesche 1", "neu Jung Ida"}),
+            kNeu + "\rAngezeigt wird jetzt: Jung, Ida.\rDie Notizen sind nicht gespeichert: "
+                   "Die Datei " + albers +
+                " kann nicht geschrieben werden (der Datenträger ist voll).\r"
+                "Diese Notizen sind verworfen.");
+  EXPECT_EQ(f.txt_nachname->text(), "Jung");
+  EXPECT_FALSE(box_text(f).contains("Neu"));
+  ASSERT_NO_FATAL_FAILURE(mache_platz());
+  boxen.answer(MsgResult::OK);
+  f.mnuspeichern->trigger();
+  EXPECT_EQ(boxen.requests().back().text, kGespeichert);
+  for (const QString& datei : QDir(datenordner()).entryList({"*.rtf"}, QDir::Files))
+    EXPECT_FALSE(dateiinhalt(datenordner() + datei).contains("Neu")) << datei.toStdString();
+}
+
+// The other copy also saved notes of its own for the same patient: the box shows those, and
+// the message names the notes here that are gone, rather than let them overwrite the others.
+TEST_F(WiederEingelesen, ShowsNotesSavedElsewhereMeanwhileAndNamesTheOnesGone) {
+  ASSERT_TRUE(Main(0));
+  frmHaupt& f = *fhauptform;
+  const QString albers = notizdatei_von("Albers");
+  EXPECT_EQ(lies_neu_nach(f, {"schreibe PERSON ORT Kiel"},
+                          [&] {
+                            ASSERT_TRUE(schreibe_dateiinhalt(
+                                albers, "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 "
+                                        "Arial;}}\\f0 Anderswo\\par}"));
+                          }),
+            kNeu + "\rDie Notizen sind nicht gespeichert: Die Datei " + albers +
+                " kann nicht geschrieben werden (der Datenträger ist voll).\r"
+                "Diese Notizen sind verworfen.");
+  EXPECT_EQ(f.txt_nachname->text(), "Albers");
+  EXPECT_TRUE(box_text(f).contains("Anderswo")) << box_text(f).toStdString();
+  EXPECT_FALSE(box_text(f).contains("Neu"));
+  ASSERT_NO_FATAL_FAILURE(mache_platz());
+  boxen.answer(MsgResult::OK);
+  f.mnuspeichern->trigger();
+  EXPECT_TRUE(dateiinhalt(albers).contains("Anderswo"));
+  EXPECT_FALSE(dateiinhalt(albers).contains("Neu"));
 }
 
 }  // namespace
