@@ -235,6 +235,19 @@ bool liste_veraltet() {
   return stempel(p->pfad()) != listenstempel();
 }
 
+// The entry of a PERSON record's bytes; PERSON's buffer stays as it is.
+QString eintrag_von(dbases* p, const QByteArray& satz) {
+  const QByteArray jetzt = p->RecBuf();
+  try {
+    p->setze_buffer(satz);
+  } catch (const platform::RuntimeError&) {
+    return QString();
+  }
+  const QString eintrag = pateintrag();
+  p->setze_buffer(jetzt);
+  return eintrag;
+}
+
 // Whether a patient of these names is listed (a deleted set is not).
 bool gelistet(const QString& nachname, const QString& vorname) {
   return !nachname.isEmpty() && nachname != QLatin1String("Neuer_Patient") && !vorname.isEmpty();
@@ -428,7 +441,7 @@ void lies_aktuellen_satz_neu() {
     const auto [gemerkt, inhalt] = db.gemerkter_stand(P);
     satz = gemerkt >= 1 ? gemerkt : p->RecordNumber();
     vorher = kennung(p, gemerkt >= 1 ? inhalt : p->RecBuf());
-    eintrag_vorher = namensteil(vorher.value(1), vorher.value(2));
+    eintrag_vorher = eintrag_von(p, gemerkt >= 1 ? inhalt : p->RecBuf());
   });
   schritt([&] {
     const int32_t anzahl = p->lies_satzanzahl();
