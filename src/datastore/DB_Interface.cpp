@@ -92,9 +92,10 @@ void lies_neu_ein() {
     QTimer::singleShot(50, lies_neu_ein);
     return;
   }
-  // Cleared first: aligning the findings tables may append their records.
-  neu_einlesen_noetig = false;
+  // The re-read clears it first (aligning the findings tables may append their records) and
+  // learns from it that a write was refused.
   if (neu_einlesen()) neu_einlesen()();
+  neu_einlesen_noetig = false;
 }
 
 }  // namespace

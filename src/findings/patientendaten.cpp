@@ -24,6 +24,7 @@
 #include "platform/events.h"
 #include "platform/messagebox.h"
 #include "platform/richtextbox.h"
+#include "platform/runtime_error.h"
 #include "support/ShowErrMsg.h"
 #include "support/helpers.h"
 
@@ -236,6 +237,25 @@ bool wie_gespeichert() {
   for (const Datumsfeld* d : {&kGeburt, &kUntersuchung})
     if (!zeigt_gespeichertes_datum(*d)) return false;
   return notizbox().text() == angezeigte_notizen();
+}
+
+// Runs pruefe on the record of tabelle as the window read or last stored it: a walk since may
+// have left what is on disk now in the buffer. False when that record cannot be put back.
+template <class F>
+bool mit_gemerktem_satz(const QString& tabelle, F&& pruefe) {
+  DB_Interface& db = datenbank();
+  dbases* t = db.tabelle(tabelle);
+  const auto [satz, inhalt] = db.gemerkter_stand(tabelle);
+  if (!t || satz < 1) return pruefe();
+  const QByteArray jetzt = t->RecBuf();
+  try {
+    t->setze_buffer(inhalt);
+  } catch (const platform::RuntimeError&) {
+    return false;
+  }
+  const bool ergebnis = pruefe();
+  t->setze_buffer(jetzt);
+  return ergebnis;
 }
 
 // Surname, ", ", title, " ", first name, with runs of blanks collapsed.
@@ -558,6 +578,31 @@ QString satzkennung() {
   DB_Interface& db = datenbank();
   return db.hole_datum(kPerson, QStringLiteral("DATNUMMER")) + QLatin1Char('@') +
          QString::number(db.tabelle(kPerson)->RecordNumber());
+}
+
+bool fenster_wie_gespeichert() {
+  if (!mit_gemerktem_satz(kPerson, wie_gespeichert)) return false;
+  return mit_gemerktem_satz(QStringLiteral("CMDDAT2"), [] {
+    for (int k = 0; k < 6; ++k) {
+      QString ja = datenbank().hole_datum(QStringLiteral("CMDDAT2"),
+                                                QStringLiteral("T%1").arg(1341 + 2 * k));
+      if (fhauptform->chkmnu[size_t(k)]->isChecked() != leer1(ja).startsWith(QLatin1Char('J')))
+        return false;
+    }
+    return true;
+  });
+}
+
+QStringList fensterinhalt() {
+  frmHaupt* f = fhauptform;
+  QStringList inhalt{f->cbopatienten->currentText(),
+                     f->opt_herrfrau[0]->isChecked() ? QStringLiteral("Frau") : QString()};
+  for (const Textfeld& t : kTextfelder) inhalt << (f->*t.box)->text();
+  for (const Datumsfeld* d : {&kGeburt, &kUntersuchung})
+    for (QComboBox* frmHaupt::*box : {d->tag, d->monat, d->jahr}) inhalt << (f->*box)->currentText();
+  for (QCheckBox* c : f->chkmnu) inhalt << (c->isChecked() ? QStringLiteral("J") : QString());
+  inhalt << notizbox().text();
+  return inhalt;
 }
 
 void schreibe_patientendaten_zurueck() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // The patient's personal data between the current PERSON record and the main window's
 // patient controls, and the notes of each examination in a rich-text file of their own in
@@ -43,6 +44,13 @@ UngespeicherteNotizen ungespeicherte_notizen();
 // unless the set's notes file now holds other text (saved elsewhere meanwhile), which the box
 // then shows. True when they are back.
 bool behalte_ungespeicherte_notizen(const UngespeicherteNotizen& notizen);
+// Whether the window shows what the records of its set hold as it read or last stored them:
+// the patient controls PERSON's record, the check boxes CMDDAT2's, the notes box the notes
+// loaded or saved. False when something typed or ticked is not stored.
+bool fenster_wie_gespeichert();
+// What the window shows of the record set: the patient box text, the patient controls, the
+// check boxes and the notes text.
+QStringList fensterinhalt();
 // Shows the current PERSON record in the patient controls and loads its notes file.
 void fuelle_patientendaten();
 // Empties the patient controls (only while PERSON stands on a middle record), the check

@@ -235,6 +235,55 @@ bool liste_veraltet() {
   return stempel(p->pfad()) != listenstempel();
 }
 
+// The entry of a PERSON record's bytes; PERSON's buffer stays as it is.
+QString eintrag_von(dbases* p, const QByteArray& satz) {
+  const QByteArray jetzt = p->RecBuf();
+  try {
+    p->setze_buffer(satz);
+  } catch (const platform::RuntimeError&) {
+    return QString();
+  }
+  const QString eintrag = pateintrag();
+  p->setze_buffer(jetzt);
+  return eintrag;
+}
+
+// Whether a patient of these names is listed (a deleted set is not).
+bool gelistet(const QString& nachname, const QString& vorname) {
+  return !nachname.isEmpty() && nachname != QLatin1String("Neuer_Patient") && !vorname.isEmpty();
+}
+
+// PERSON on the record whose entry comes first in the list; it stays where it is when no
+// patient is listed.
+void gehe_zum_ersten_gelisteten() {
+  Personleser leser;
+  dbases* p = leser.tabelle();
+  const int32_t vorher = p->RecordNumber();
+  const int32_t anzahl = p->lies_satzanzahl();
+  int32_t erster = 0;
+  std::vector<Eintrag> bester;
+  {
+    dbases::Stapellesen stapel(*p);
+    for (int32_t r = 1; r <= anzahl; ++r) {
+      p->Go(r);
+      const QString nachname = leser.nachname(), vorname = leser.vorname();
+      if (!gelistet(nachname, vorname)) continue;
+      std::vector<Eintrag> paar{{leser.eintrag(nachname, vorname), {}}};
+      if (!bester.empty()) {
+        paar.insert(paar.begin(), bester.front());
+        sortiere_patientenbox(paar);
+        if (paar.front().text == bester.front().text) continue;  // file order among equals
+      }
+      bester = {paar.front()};
+      erster = r;
+    }
+  }
+  if (erster >= 1)
+    p->Go(erster);
+  else if (vorher >= 1 && vorher <= p->NoRecords())
+    p->Go(vorher);
+}
+
 // Set while the re-read runs: its own refill of the list is no occasion for another.
 bool liest_neu = false;
 
@@ -370,12 +419,19 @@ void lies_aktuellen_satz_neu() {
     return schritt_mit_loesung(label, QStringLiteral("Programmteil"), f);
   };
   liest_neu = true;
+  // Whether a write of the window was refused, or the user typed or ticked something the
+  // tables do not hold: only then is there a change to make again.
+  bool getippt = neu_einlesen_noetig;
   neu_einlesen_noetig = false;  // one queued after a refused write has nothing left to do
   struct Zurueck {
     ~Zurueck() { liest_neu = false; }
   } zurueck;
   DB_Interface& db = datenbank();
   dbases* p = db.tabelle(P);
+  if (!getippt) schritt([&] { getippt = !fenster_wie_gespeichert(); });
+  // What the window showed: a re-read that shows nothing new has nothing to tell.
+  QStringList gezeigt;
+  schritt([&] { gezeigt = fensterinhalt(); });
   // The patient shown until now, as the window read it: a reused set keeps its number, and a
   // restore from a backup may have put other sets, or fewer, in the file.
   int32_t satz = 0;
@@ -384,10 +440,12 @@ void lies_aktuellen_satz_neu() {
   // same, and are named when they cannot.
   UngespeicherteNotizen notizen;
   schritt([&] { notizen = ungespeicherte_notizen(); });
+  QString eintrag_vorher;
   schritt([&] {
     const auto [gemerkt, inhalt] = db.gemerkter_stand(P);
     satz = gemerkt >= 1 ? gemerkt : p->RecordNumber();
     vorher = kennung(p, gemerkt >= 1 ? inhalt : p->RecBuf());
+    eintrag_vorher = eintrag_von(p, gemerkt >= 1 ? inhalt : p->RecBuf());
   });
   schritt([&] {
     const int32_t anzahl = p->lies_satzanzahl();
@@ -415,6 +473,16 @@ void lies_aktuellen_satz_neu() {
     else
       p->Go(-1);  // the first record, as at start-up; none in an empty table
   });
+  // Deleted elsewhere: the freed set is nobody's. The patient first in the list is shown.
+  bool geloescht = false;
+  schritt([&] {
+    if (!gelistet(vorher.value(1), vorher.value(2))) return;
+    if (p->RecordNumber() >= 1 && gelistet(leer(p->GetData(QStringLiteral("NACHNAME"))),
+                                           leer(p->GetData(QStringLiteral("VORNAME")))))
+      return;
+    geloescht = true;
+    gehe_zum_ersten_gelisteten();
+  });
   schritt([] { richte_befundtabellen_aus(); });
   schritt([] { merke_satznummern(); });
   schritt([] { fuelle_patientendaten(); });
@@ -426,21 +494,42 @@ void lies_aktuellen_satz_neu() {
   schritt([] { fuelle_patientenbox(); });
   schritt([&] {
     const QStringList ersetzt = nimm_ersetzte_tabellen();
+    const bool lebend = p->RecordNumber() >= 1 &&
+                        gelistet(leer(p->GetData(QStringLiteral("NACHNAME"))),
+                                 leer(p->GetData(QStringLiteral("VORNAME"))));
+    // Another patient: another record, or other names. The same set with other dates is
+    // the same patient, corrected there.
+    const QStringList jetzt = p->RecordNumber() >= 1 ? kennung(p) : QStringList();
+    const bool anderer = geloescht || p->RecordNumber() < 1 ||
+                         (jetzt != vorher && (p->RecordNumber() != satz ||
+                                              jetzt.mid(0, 3) != vorher.mid(0, 3)));
+    // Nothing typed is lost and nothing new shows: the user has nothing to learn.
+    if (!getippt && !anderer && ersetzt.isEmpty() && fensterinhalt() == gezeigt) return;
     QString text = QStringLiteral(
         "Die Daten wurden inzwischen an einem anderen Arbeitsplatz bearbeitet und neu "
-        "eingelesen. Bitte geben Sie Ihre letzte Änderung noch einmal ein.");
+        "eingelesen.");
     if (ersetzt.size() == 1)
       text = QStringLiteral(
                  "Die Datei %1 wurde außerhalb des Programms geändert, die Daten wurden neu "
-                 "eingelesen. Bitte geben Sie Ihre letzte Änderung noch einmal ein.")
+                 "eingelesen.")
                  .arg(ersetzt[0]);
     else if (ersetzt.size() > 1)
       text = QStringLiteral(
                  "Die Dateien %1 wurden außerhalb des Programms geändert, die Daten wurden neu "
-                 "eingelesen. Bitte geben Sie Ihre letzte Änderung noch einmal ein.")
+                 "eingelesen.")
                  .arg(ersetzt.join(QStringLiteral(", ")));
+    if (geloescht) {
+      // The change typed was for that patient: nobody to type it again for.
+      text += (ersetzt.isEmpty() ? QStringLiteral("\r%1 wurde dort gelöscht")
+                                 : QStringLiteral("\r%1 ist darin nicht mehr enthalten"))
+                  .arg(eintrag_vorher);
+      text += getippt ? QStringLiteral("; Ihre letzte Änderung ist nicht gespeichert.")
+                      : QStringLiteral(".");
+    } else if (getippt) {
+      text += QStringLiteral(" Bitte geben Sie Ihre letzte Änderung noch einmal ein.");
+    }
     // Landed on another patient: the user must not take it for the one edited before.
-    if (!derselbe)
+    if (anderer && lebend)
       text += QStringLiteral("\rAngezeigt wird jetzt: %1.").arg(aktueller_eintrag());
     if (notizen_behalten)
       text += QStringLiteral("\rDie noch nicht gespeicherten Notizen stehen weiter im "

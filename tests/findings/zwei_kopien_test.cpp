@@ -719,8 +719,8 @@ TEST_F(Schreibstand, LeavingTheSurnameAfterTheOtherCopysChangeTellsOnce) {
 
 // Without the lock, the patient list follows what the other copy stores: a patient added
 // there is listed here when the list opens, without a word while the patient shown is
-// unchanged. Once the patient shown was deleted there, the window shows the set now loaded
-// (fields, box text and list agree) and says which one it is; nothing is written. The list is
+// unchanged. Once the patient shown was deleted there, the window says so and shows the
+// patient first in the list (fields, box text and list agree); nothing is written. The list is
 // opened again from the box itself, or from the surname field, whose leaving refills it.
 class OhneSperre : public Schreibstand, public ::testing::WithParamInterface<bool> {};
 
@@ -779,8 +779,10 @@ TEST_P(OhneSperre, TheListAndTheFieldsFollowTheOtherCopy) {
   EXPECT_EQ(f.txt_vorname->text().trimmed().toStdString(), vorname);
   EXPECT_EQ(liste(f), "Engel, Dora|Kraus, Karl");
   ASSERT_EQ(boxen.requests().size(), boxen_nach_start + 1);
-  EXPECT_TRUE(boxen.requests().back().text.startsWith(kNeuEingelesen + "\rAngezeigt wird jetzt: "))
-      << boxen.requests().back().text.toStdString();
+  EXPECT_EQ(boxen.requests().back().text.toStdString(),
+            "Die Daten wurden inzwischen an einem anderen Arbeitsplatz bearbeitet und neu "
+            "eingelesen.\rFuchs, Emil wurde dort gelöscht.\rAngezeigt wird jetzt: Engel, Dora.");
+  EXPECT_EQ(nachname, "Engel") << "the patient first in the list, not the freed set";
   EXPECT_TRUE(bytes("person.fct") + bytes("cmddat1.fct") + bytes("cmddat2.fct") == vorher);
 }
 
@@ -788,6 +790,111 @@ INSTANTIATE_TEST_SUITE_P(Sperre, OhneSperre, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i) {
                            return std::string(i.param ? "AusDemNamensfeld" : "AusDerBox");
                          });
+
+// What the other copy changed decides what the re-read says. A patient deleted there is named
+// as deleted and a listed patient is shown in his place, never the freed set. The user is
+// asked to type the change again only when something typed was not stored, and a re-read
+// that shows nothing new (only the notes file name recorded there, with a new patient) says
+// nothing.
+struct Nachlesen {
+  const char* name;
+  enum Aenderung { Geloescht, NurGeburtsdatum, Ort, NurNotizname } aenderung;
+  bool getippt;  // an edit here triggers the re-read; else the patient box taking the focus
+  const char* meldung;  // empty: no message
+  const char* nachname;
+};
+void PrintTo(const Nachlesen& n, std::ostream* os) { *os << n.name; }
+
+class Nachgelesen : public Schreibstand, public ::testing::WithParamInterface<Nachlesen> {};
+
+TEST_P(Nachgelesen, TheMessageSaysWhatHappenedToThePatientShown) {
+  const Nachlesen fall = GetParam();
+  Satz engel = satz("1", "Engel", "Dora");
+  engel.ort = "Köln";
+  Satz fuchs = satz("2", "Fuchs", "Emil");
+  fuchs.ort = "Bonn";
+  for (Satz* s : {&engel, &fuchs}) s->befund = befund({});
+  schreibe(programmordner() + "/");  // templates
+  schreibeTabellen(datenordner(), {engel, fuchs}, {engel, fuchs}, {engel, fuchs});
+  starte_b(datenordner());
+  ASSERT_EQ(b->befehl("sperre"), "1");
+  ASSERT_TRUE(Main(0));
+  const size_t boxen_nach_start = boxen.requests().size();
+  frmHaupt& f = *fhauptform;
+  ASSERT_EQ(f.txt_nachname->text().toStdString(), "Engel");
+  fokus(f.cmd_folgeruntersuchung);  // the patient box left while the copies agree
+  warte();
+
+  switch (fall.aenderung) {
+    case Nachlesen::Geloescht:
+      ASSERT_EQ(b->befehl("loesche 1"), "1");
+      break;
+    case Nachlesen::NurGeburtsdatum:
+      ASSERT_EQ(b->befehl("schreibe PERSON GEBDATUM 06031960"), "1");
+      break;
+    case Nachlesen::Ort:
+      ASSERT_EQ(b->befehl("schreibe PERSON ORT Hamm"), "1");
+      break;
+    case Nachlesen::NurNotizname:  // as when the other copy stores it before a new patient
+      ASSERT_EQ(b->befehl("schreibe CMDDAT1 TWWW11 E_1.rtf"), "1");
+      ASSERT_EQ(b->befehl("neu Kraus Karl"), "3");
+      break;
+  }
+  if (fall.getippt) {
+    ASSERT_EQ(b->befehl("frei"), "1");
+    aendere(f.txt_ort, "Kiel");
+  } else {
+    fokus(f.cbopatienten);
+    warte();
+  }
+
+  std::vector<std::string> gezeigt;
+  for (size_t i = boxen_nach_start; i < boxen.requests().size(); ++i)
+    gezeigt.push_back(boxen.requests()[i].text.toStdString());
+  const std::vector<std::string> erwartet =
+      *fall.meldung ? std::vector<std::string>{fall.meldung} : std::vector<std::string>{};
+  EXPECT_EQ(gezeigt, erwartet);
+  // Fields, box text and list tell of the patient loaded; the edit reached nobody.
+  EXPECT_EQ(f.txt_nachname->text().toStdString(), fall.nachname);
+  const dbases* p = datenbank().tabelle(QStringLiteral("PERSON"));
+  ASSERT_GE(p->RecordNumber(), 1);
+  EXPECT_EQ(person("NACHNAME", p->RecordNumber()), fall.nachname);
+  EXPECT_EQ(f.txt_ort->text().trimmed().toStdString(), person("ORT", p->RecordNumber()));
+  EXPECT_EQ(f.cbopatienten->currentText().toStdString(),
+            fall.nachname + std::string(", ") + f.txt_vorname->text().trimmed().toStdString());
+  EXPECT_EQ(liste(f), fall.aenderung == Nachlesen::Geloescht      ? "Fuchs, Emil"
+                     : fall.aenderung == Nachlesen::NurNotizname ? "Engel, Dora|Fuchs, Emil|Kraus, Karl"
+                                                                 : "Engel, Dora|Fuchs, Emil");
+  EXPECT_NE(person("ORT", 1), "Kiel");
+  EXPECT_EQ(person("ORT", 2), "Bonn");
+  if (fall.aenderung == Nachlesen::NurGeburtsdatum) {
+    EXPECT_EQ(f.cbo_geb_tag->currentText().toStdString(), "06");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sperre, Nachgelesen,
+    ::testing::Values(
+        Nachlesen{"GeloeschtNachEingabe", Nachlesen::Geloescht, true,
+                  "Die Daten wurden inzwischen an einem anderen Arbeitsplatz bearbeitet und neu "
+                  "eingelesen.\rEngel, Dora wurde dort gelöscht; Ihre letzte Änderung ist nicht "
+                  "gespeichert.\rAngezeigt wird jetzt: Fuchs, Emil.",
+                  "Fuchs"},
+        Nachlesen{"GeloeschtOhneEingabe", Nachlesen::Geloescht, false,
+                  "Die Daten wurden inzwischen an einem anderen Arbeitsplatz bearbeitet und neu "
+                  "eingelesen.\rEngel, Dora wurde dort gelöscht.\rAngezeigt wird jetzt: Fuchs, "
+                  "Emil.",
+                  "Fuchs"},
+        Nachlesen{"GeburtsdatumNachEingabe", Nachlesen::NurGeburtsdatum, true,
+                  "Die Daten wurden inzwischen an einem anderen Arbeitsplatz bearbeitet und neu "
+                  "eingelesen. Bitte geben Sie Ihre letzte Änderung noch einmal ein.",
+                  "Engel"},
+        Nachlesen{"OrtOhneEingabe", Nachlesen::Ort, false,
+                  "Die Daten wurden inzwischen an einem anderen Arbeitsplatz bearbeitet und neu "
+                  "eingelesen.",
+                  "Engel"},
+        Nachlesen{"NotiznameOhneEingabe", Nachlesen::NurNotizname, false, "", "Engel"}),
+    [](const ::testing::TestParamInfo<Nachlesen>& i) { return std::string(i.param.name); });
 
 // Another process takes the lock between the start-up's probe and its taking: the copy is not
 // the writer, its user is told as when the lock was held at the probe, and nothing is written.
