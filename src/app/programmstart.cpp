@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <optional>
 
 #include "datastore/DB_Interface.h"
 #include "datastore/datenort.h"
@@ -96,6 +97,10 @@ bool Main(int splash_wartezeit_ms) {
   QGuiApplication::setQuitOnLastWindowClosed(quit_regel.vorher);
 
   meldetext(QStringLiteral("VDDS"));
+  // What the hand-over has to tell (a patient not taken over) is read over the window as it
+  // stands: it waits until the window shows a stored patient, box and fields of one set, not
+  // the form's unfilled texts. Before the focus goes into the box and drops its list down.
+  std::optional<platform::InfoBoxesHeldBack> nach_dem_fuellen(std::in_place);
   QString uebergabe;
   schritt([&] { pruefe_kommandozeile(uebergabe); });
   const bool uebergeben = !uebergabe.trimmed().isEmpty();
@@ -107,6 +112,7 @@ bool Main(int splash_wartezeit_ms) {
   if (uebergeben) schritt([] { fuelle_befund(); });
   schritt([] { fuelle_patientenbox(); });
   schritt([&] { f.mstmenu->setCurrentIndex(0); });
+  schritt([&] { nach_dem_fuellen.reset(); });
   schritt([&] { f.cmdfocus_Click(); });
 
   patientenbox_wird_gefuellt = true;

@@ -32,6 +32,10 @@
 #include "support/frmError.h"
 #include "vdds/vdds_import.h"
 
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
+
 namespace {
 
 // A patient with a practice number and the findings items present.
@@ -260,6 +264,93 @@ TEST_F(Start, LockHeldByAnotherProcessIsReportedAndATickWritesNothing) {
   const QByteArray vorher = bytes("person.fct") + bytes("cmddat2.fct");
   fhauptform->chkmnu[1]->setChecked(true);
   EXPECT_EQ(bytes("person.fct") + bytes("cmddat2.fct"), vorher);
+}
+
+// A patient handed over at the start while another copy holds the lock. A message about the
+// hand-over is read over a window that already shows one stored patient, box and fields of
+// the same set, never the form's unfilled texts; the tables stay as they were.
+TEST_F(Start, AHandOverMessageIsShownOverAStoredPatientNotOverAnUnfilledWindow) {
+  const auto fenster = [] {
+    const frmHaupt& f = *fhauptform;
+    return QStringLiteral("%1 | %2, %3 | %4 | %5.%6.%7")
+        .arg(boxtext(), f.txt_nachname->text().trimmed(), f.txt_vorname->text().trimmed(),
+             f.txt_patnr->text().trimmed(), f.cbo_geb_tag->currentText(),
+             f.cbo_geb_monat->currentText(), f.cbo_geb_jahr->currentText());
+  };
+  const QString albers_fenster = "Albers, Anna | Albers, Anna | 100 | 05.03.1960";
+  const QString corbach_fenster = "Corbach, Carl | Corbach, Carl | 300 | 05.03.1960";
+  struct Fall {
+    const char* name;
+    QByteArray patient_ini;  // empty: the command line names a file that is not there
+    bool gesperrt;
+    QString meldung;  // the hand-over's message, empty for none
+    QString angezeigt;
+    const char* errorlevel;
+  };
+  const Fall faelle[] = {
+      {"new patient, locked",
+       "[Patient]\r\nPATID=4712\r\nLASTNAME=M\xFCller-L\xFC"
+       "denscheidt-Oberhausener\r\nFIRSTNAME=Hans\r\nBIRTHDAY=19590317\r\nSEX=M\r\n",
+       true,
+       QStringLiteral("Die Datenbanken sind gesperrt, deshalb kann der übergebene Patient "
+                      "Müller-Lüdenscheidt-Oberhausener, Hans (Nr. 4712) nicht übernommen "
+                      "werden."),
+       albers_fenster, "1"},
+      {"stored patient, locked",
+       "[Patient]\r\nPATID=300\r\nLASTNAME=Corbach\r\nFIRSTNAME=Carl\r\nBIRTHDAY=19590317\r\n",
+       true, QString(), corbach_fenster, "0"},
+      {"no such file", "", false, QString(), albers_fenster, ""},
+  };
+  for (const Fall& fall : faelle) {
+    SCOPED_TRACE(fall.name);
+    drei_patienten();
+    const QString datei = programmordner() + "/patient.ini";
+    QFile::remove(datei);
+    if (fall.patient_ini.isEmpty())
+      setze_kommandozeile(QStringList{datei});
+    else
+      ASSERT_NO_FATAL_FAILURE(uebergib(fall.patient_ini));
+    QString meldung = fall.meldung;
+    if (fall.patient_ini.isEmpty())
+      meldung = QStringLiteral("Die übergebene Patientendatei %1 wurde nicht gefunden, deshalb "
+                               "wird kein Patient übernommen.")
+                    .arg(datei);
+    const QByteArray vorher = bytes("person.fct") + bytes("cmddat1.fct") + bytes("cmddat2.fct");
+    std::optional<Sperrhalter> andere_kopie;
+    if (fall.gesperrt) {
+      andere_kopie.emplace(datenordner() + "sem.fct");
+      boxen.answer(platform::MsgResult::OK);  // the start-up's lock message
+    }
+    if (!meldung.isEmpty()) boxen.answer(platform::MsgResult::OK);
+    QStringList beim_zeigen;
+    boxen.onShow([&](const platform::MsgRequest& r) {
+      if (r.text == meldung) beim_zeigen << fenster();
+    });
+    const size_t boxen_vorher = boxen.requests().size();
+
+    ASSERT_TRUE(Main(0));
+    boxen.onShow({});
+
+    ASSERT_EQ(boxen.requests().size() - boxen_vorher,
+              (fall.gesperrt ? 1u : 0u) + (meldung.isEmpty() ? 0u : 1u));
+    if (!meldung.isEmpty()) {
+      EXPECT_EQ(boxen.requests().back().text, meldung);
+      EXPECT_EQ(beim_zeigen, QStringList{fall.angezeigt}) << "the window behind the message";
+    }
+    EXPECT_EQ(fenster(), fall.angezeigt);
+    EXPECT_EQ(haken(), fall.angezeigt == albers_fenster
+                           ? (std::array<bool, 6>{true, false, false, true, false, false})
+                           : (std::array<bool, 6>{false, false, false, false, true, true}));
+    EXPECT_EQ(bytes("person.fct") + bytes("cmddat1.fct") + bytes("cmddat2.fct"), vorher);
+    if (!fall.patient_ini.isEmpty()) {
+      QFile f(datei);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      EXPECT_TRUE(f.readAll().contains(QByteArray("ERRORLEVEL=") + fall.errorlevel + "\r\n"));
+    }
+    zerstoere_hauptform();
+    setze_datenbank_zurueck();
+    loesche_semaphore();
+  }
 }
 
 // Tables copied from a Windows machine keep their upper-case names, the lock file too: the
