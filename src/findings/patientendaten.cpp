@@ -655,6 +655,11 @@ void schreibe_patientendaten_zurueck() {
         notizbox().saveFile(pfad);
       } catch (const platform::RuntimeError& e) {
         // Reported by the error routine; "Speichern" and "Beenden" must not call them saved.
+        // An empty box whose file does not exist loses nothing: the next fill shows the same.
+        if (!notizen_vorhanden() && !dateivorhanden(pfad)) {
+          notizen_nicht_gespeichert_grund().clear();
+          throw;
+        }
         notizen_nicht_gespeichert_grund() =
             QStringLiteral("Die Notizen sind nicht gespeichert: Die Datei %1 kann nicht "
                            "geschrieben werden (%2).")

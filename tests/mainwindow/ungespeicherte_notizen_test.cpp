@@ -252,4 +252,38 @@ TEST_F(UngespeicherteNotizen, StillRefusedAreGivenUpOnlyWhenTheUserSaysSo) {
   EXPECT_EQ(entladen_beendet, 1);
 }
 
+// A patient without notes whose empty notes box the full disk refused to save has nothing to
+// lose: the change of patient goes on without a question, and "Beenden" names no notes.
+TEST_F(UngespeicherteNotizen, AnEmptyBoxWithoutAFileLosesNothingAndAsksNothing) {
+  ASSERT_TRUE(Main(0));
+  frmHaupt& f = *fhauptform;
+  const QString albers = notizdatei_von("Albers");
+  ASSERT_FALSE(QFile::exists(albers));
+  fokus(f.txt_strasse);
+  ASSERT_NO_FATAL_FAILURE(fuelle_platte());
+  const size_t vorher = boxen.requests().size();
+
+  melde_fehler([&] { fokus(f.cmd_neuer_patient); });
+  EXPECT_FALSE(fehler.isEmpty()) << "the empty notes were tried and refused";
+  fehler.clear();
+  melde_fehler([&] { waehle(f, "Berger, Bert"); });
+  EXPECT_EQ(boxen.requests().size(), vorher);
+  EXPECT_EQ(f.txt_nachname->text(), "Berger");
+
+  // "Beenden" names no notes in its question.
+  fehler.clear();
+  melde_fehler([&] {
+    fokus(f.txt_strasse);
+    fokus(f.cmd_neuer_patient);
+  });
+  EXPECT_FALSE(fehler.isEmpty());
+  boxen.answer(MsgResult::Cancel);
+  melde_fehler([&] { f.mnuFileExit->trigger(); });
+  ASSERT_EQ(boxen.requests().size(), vorher + 1);
+  EXPECT_FALSE(boxen.requests().back().text.contains("Notizen"))
+      << boxen.requests().back().text.toStdString();
+  EXPECT_EQ(entladen_beendet, 0);
+  ASSERT_NO_FATAL_FAILURE(mache_platz());  // the window's end writes the tables
+}
+
 }  // namespace
