@@ -43,11 +43,30 @@ bool bereit = false;
 bool uebernimm(const QString& datei) {
   frmHaupt& f = *fhauptform;
   const auto schritt_ = [](auto&& s) { return schritt(kLabel, s); };
-  // What is typed belongs to the patient shown until now.
-  schritt_([&] { f.schreibe_aktives_feld_zurueck(); });
+  // What is typed belongs to the patient shown until now; notes a full disk refused are
+  // tried once more.
+  schritt_([&] { f.speichere_eingaben(); });
   bool warten = false;
   schritt_([&] { warten = !datenbank().darf_schreiben() && neu_einlesen_noetig; });
   if (warten) return false;
+  // Notes still not stored are given up for the patient handed over only when the user says
+  // so; otherwise the practice program learns that the patient was not taken over.
+  bool bleiben = false;
+  schritt_([&] {
+    if (!notizen_nicht_gespeichert() || !QFileInfo(datei).isFile() || !ist_patientendatei(datei))
+      return;
+    bleiben = !notizen_aufgeben(
+        QStringLiteral("Wenn Sie jetzt den übergebenen Patienten %1 übernehmen, gehen die "
+                       "Notizen verloren.")
+            .arg(vdds_patientenname(datei)),
+        QStringLiteral("Trotzdem übernehmen? Mit \"Nein\" bleiben Sie bei %1 und den Notizen, "
+                       "der Patient wird nicht übernommen.")
+            .arg(aktueller_eintrag()));
+  });
+  if (bleiben) {
+    schritt_([&] { quittiere_vdds(datei, false); });
+    return true;
+  }
   schritt_([&] {
     if (f.cbopatienten->view()->isVisible()) f.cbopatienten->hidePopup();
   });
