@@ -252,31 +252,36 @@ TEST_F(UngespeicherteNotizen, StillRefusedAreGivenUpOnlyWhenTheUserSaysSo) {
   EXPECT_EQ(entladen_beendet, 1);
 }
 
-// A patient without notes whose empty notes box the full disk refused to save has nothing to
-// lose: the change of patient goes on without a question, and "Beenden" names no notes.
-TEST_F(UngespeicherteNotizen, AnEmptyBoxWithoutAFileLosesNothingAndAsksNothing) {
+// Notes whose file already holds them, and an empty notes box of a patient without a file,
+// lose nothing when the full disk refuses to write them again: the change of patient goes on
+// without a question, and "Beenden" names no notes.
+TEST_F(UngespeicherteNotizen, NotesTheFileHoldsAndAnEmptyBoxWithoutAFileAskNothing) {
   ASSERT_TRUE(Main(0));
   frmHaupt& f = *fhauptform;
-  const QString albers = notizdatei_von("Albers");
-  ASSERT_FALSE(QFile::exists(albers));
-  fokus(f.txt_strasse);
+  const QString albers = notizdatei_von("Albers"), berger = notizdatei_von("Berger");
+  ASSERT_NO_FATAL_FAILURE(zeige_notizen(f));
+  notiere(f, "Alt");
+  ASSERT_TRUE(dateiinhalt(albers).contains("Alt"));
+  reiter(f, 0);
   ASSERT_NO_FATAL_FAILURE(fuelle_platte());
   const size_t vorher = boxen.requests().size();
 
-  melde_fehler([&] { fokus(f.cmd_neuer_patient); });
-  EXPECT_FALSE(fehler.isEmpty()) << "the empty notes were tried and refused";
-  fehler.clear();
+  melde_fehler([&] {
+    fokus(f.txt_strasse);
+    fokus(f.cmd_neuer_patient);
+  });
+  EXPECT_FALSE(fehler.isEmpty()) << "the notes were written again and refused";
   melde_fehler([&] { waehle(f, "Berger, Bert"); });
   EXPECT_EQ(boxen.requests().size(), vorher);
   EXPECT_EQ(f.txt_nachname->text(), "Berger");
 
-  // "Beenden" names no notes in its question.
+  ASSERT_FALSE(QFile::exists(berger));
   fehler.clear();
   melde_fehler([&] {
     fokus(f.txt_strasse);
     fokus(f.cmd_neuer_patient);
   });
-  EXPECT_FALSE(fehler.isEmpty());
+  EXPECT_FALSE(fehler.isEmpty()) << "the empty notes were tried and refused";
   boxen.answer(MsgResult::Cancel);
   melde_fehler([&] { f.mnuFileExit->trigger(); });
   ASSERT_EQ(boxen.requests().size(), vorher + 1);
