@@ -162,9 +162,9 @@ TEST_F(UngespeicherteNotizen, AreStoredBySaveByTheChangeOfPatientAndAtTheEndOnce
   EXPECT_TRUE(dateiinhalt(albers).contains("Zweite"));
 }
 
-// While the disk stays full, choosing another patient, closing the window and making a new
-// patient or a follow-up try once more and then ask. "Nein" keeps the patient, the window and
-// the typed notes; "Ja" gives them up.
+// While the disk stays full, choosing another patient, closing the window, making a new
+// patient or a follow-up and choosing the data folder try once more and then ask. "Nein"
+// keeps the patient, the window and the typed notes; "Ja" gives them up.
 TEST_F(UngespeicherteNotizen, StillRefusedAreGivenUpOnlyWhenTheUserSaysSo) {
   ASSERT_TRUE(Main(0));
   frmHaupt& f = *fhauptform;
@@ -198,6 +198,10 @@ TEST_F(UngespeicherteNotizen, StillRefusedAreGivenUpOnlyWhenTheUserSaysSo) {
        grund + "\r\rWenn Sie jetzt eine Folgeuntersuchung anlegen, gehen die Notizen "
                "verloren.\rTrotzdem eine Folgeuntersuchung anlegen? Mit \"Nein\" bleiben Sie "
                "bei Albers, Anna und den Notizen."},
+      {"data folder", [&] { f.mnu_net_inst->trigger(); },
+       grund + "\r\rWenn das Programm nach der Wahl des Datenordners beendet wird, gehen die "
+               "Notizen verloren.\rTrotzdem fortfahren? Mit \"Nein\" bleiben Sie bei Albers, "
+               "Anna und den Notizen."},
   };
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.name);
