@@ -62,7 +62,8 @@ bool uebernimm(const QString& datei) {
   if (warten) return false;
   bool bleiben = false;
   schritt_([&] {
-    if (!notizen_nicht_gespeichert() || !QFileInfo(datei).isFile()) return;
+    if (!notizen_nicht_gespeichert() || !QFileInfo(datei).isFile() || !ist_patientendatei(datei))
+      return;
     bleiben = !notizen_aufgeben(
         QStringLiteral("Das Praxisprogramm übergibt den Patienten %1. Wenn Sie ihn jetzt "
                        "übernehmen, gehen die Notizen verloren.")

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLabel>
@@ -86,6 +87,13 @@ platform::RichTextBox& notizbox() {
   auto* box = qobject_cast<platform::RichTextBox*>(fhauptform->txtnotizen);
   if (!box) throw platform::RuntimeError(91);
   return *box;
+}
+
+// Whether the file holds exactly what a save of the notes box would write.
+bool schon_gespeichert(const QString& pfad) {
+  QFile datei(pfad);
+  if (!datei.open(QIODevice::ReadOnly)) return false;
+  return datei.readAll() == notizbox().textRTF();
 }
 
 QString boxtext(const QComboBox* box) { return box->currentText(); }
@@ -701,6 +709,13 @@ void schreibe_patientendaten_zurueck() {
         notizbox().saveFile(pfad);
       } catch (const platform::RuntimeError& e) {
         // Reported by the error routine; "Speichern" and "Beenden" must not call them saved.
+        // Nothing is lost when the file already holds what the box would write, or when the
+        // box is empty and there is no file: the next fill shows the same.
+        if (dateivorhanden(pfad) ? schon_gespeichert(pfad)
+                                 : !notizen_vorhanden()) {
+          notizen_nicht_gespeichert_grund().clear();
+          throw;
+        }
         notizen_nicht_gespeichert_grund() =
             QStringLiteral("Die Notizen sind nicht gespeichert: Die Datei %1 kann nicht "
                            "geschrieben werden (%2).")

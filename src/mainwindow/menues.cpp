@@ -72,12 +72,22 @@ void frmHaupt::verbinde_menues() {
   platform::onButtonClick(cmd2, [this] { cmd2_Click(); });
 }
 
-// The data-folder dialog may end the program at once: what is typed is stored first.
+// The data-folder dialog may end the program at once: what is typed is stored first, and
+// notes that still cannot be stored are given up only when the user says so.
 void frmHaupt::cmd1_Click() {
   const QString l = label("cmd1_Click");
   bool angenommen = true;
-  schritt(l, [&] { angenommen = schreibe_aktives_feld_zurueck(); });
+  schritt(l, [&] { angenommen = speichere_eingaben(); });
   if (!angenommen) return;  // a typed date was refused: told, nothing further
+  bool bleiben = false;
+  schritt(l, [&] {
+    bleiben = !notizen_aufgeben(
+        QStringLiteral("Wenn das Programm nach der Wahl des Datenordners beendet wird, gehen die "
+                       "Notizen verloren."),
+        QStringLiteral("Trotzdem fortfahren? Mit \"Nein\" bleiben Sie bei %1 und den Notizen.")
+            .arg(aktueller_eintrag()));
+  });
+  if (bleiben) return;
   schritt(l, [] {
     if (netzwerk_warnung()) zeige_frmDatenbankpfad();
   });

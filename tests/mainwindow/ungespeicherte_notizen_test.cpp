@@ -172,9 +172,9 @@ TEST_F(UngespeicherteNotizen, AreStoredBySaveByTheChangeOfPatientAndAtTheEndOnce
   EXPECT_TRUE(dateiinhalt(albers).contains("Zweite"));
 }
 
-// While the disk stays full, choosing another patient, closing the window and making a new
-// patient or a follow-up try once more and then ask. "Nein" keeps the patient, the window and
-// the typed notes; "Ja" gives them up.
+// While the disk stays full, choosing another patient, closing the window, making a new
+// patient or a follow-up and choosing the data folder try once more and then ask. "Nein"
+// keeps the patient, the window and the typed notes; "Ja" gives them up.
 TEST_F(UngespeicherteNotizen, StillRefusedAreGivenUpOnlyWhenTheUserSaysSo) {
   ASSERT_TRUE(Main(0));
   frmHaupt& f = *fhauptform;
@@ -208,6 +208,10 @@ TEST_F(UngespeicherteNotizen, StillRefusedAreGivenUpOnlyWhenTheUserSaysSo) {
        grund + "\r\rWenn Sie jetzt eine Folgeuntersuchung anlegen, gehen die Notizen "
                "verloren.\rTrotzdem eine Folgeuntersuchung anlegen? Mit \"Nein\" bleiben Sie "
                "bei Albers, Anna und den Notizen."},
+      {"data folder", [&] { f.mnu_net_inst->trigger(); },
+       grund + "\r\rWenn das Programm nach der Wahl des Datenordners beendet wird, gehen die "
+               "Notizen verloren.\rTrotzdem fortfahren? Mit \"Nein\" bleiben Sie bei Albers, "
+               "Anna und den Notizen."},
   };
   for (const Fall& fall : faelle) {
     SCOPED_TRACE(fall.name);
@@ -523,6 +527,45 @@ TEST_F(WiederEingelesen, ShowsNotesSavedElsewhereMeanwhileAndNamesTheOnesGone) {
   f.mnuspeichern->trigger();
   EXPECT_TRUE(dateiinhalt(albers).contains("Anderswo"));
   EXPECT_FALSE(dateiinhalt(albers).contains("Neu"));
+}
+
+// Notes whose file already holds them, and an empty notes box of a patient without a file,
+// lose nothing when the full disk refuses to write them again: the change of patient goes on
+// without a question, and "Beenden" names no notes.
+TEST_F(UngespeicherteNotizen, NotesTheFileHoldsAndAnEmptyBoxWithoutAFileAskNothing) {
+  ASSERT_TRUE(Main(0));
+  frmHaupt& f = *fhauptform;
+  const QString albers = notizdatei_von("Albers"), berger = notizdatei_von("Berger");
+  ASSERT_NO_FATAL_FAILURE(zeige_notizen(f));
+  notiere(f, "Alt");
+  ASSERT_TRUE(dateiinhalt(albers).contains("Alt"));
+  reiter(f, 0);
+  ASSERT_NO_FATAL_FAILURE(fuelle_platte());
+  const size_t vorher = boxen.requests().size();
+
+  melde_fehler([&] {
+    fokus(f.txt_strasse);
+    fokus(f.cmd_neuer_patient);
+  });
+  EXPECT_FALSE(fehler.isEmpty()) << "the notes were written again and refused";
+  melde_fehler([&] { waehle(f, "Berger, Bert"); });
+  EXPECT_EQ(boxen.requests().size(), vorher);
+  EXPECT_EQ(f.txt_nachname->text(), "Berger");
+
+  ASSERT_FALSE(QFile::exists(berger));
+  fehler.clear();
+  melde_fehler([&] {
+    fokus(f.txt_strasse);
+    fokus(f.cmd_neuer_patient);
+  });
+  EXPECT_FALSE(fehler.isEmpty()) << "the empty notes were tried and refused";
+  boxen.answer(MsgResult::Cancel);
+  melde_fehler([&] { f.mnuFileExit->trigger(); });
+  ASSERT_EQ(boxen.requests().size(), vorher + 1);
+  EXPECT_FALSE(boxen.requests().back().text.contains("Notizen"))
+      << boxen.requests().back().text.toStdString();
+  EXPECT_EQ(entladen_beendet, 0);
+  ASSERT_NO_FATAL_FAILURE(mache_platz());  // the window's end writes the tables
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <optional>
 #include <cstdio>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include "app/programmstart.h"
@@ -31,10 +32,12 @@
 #include "fixtures/kopie_prozess.h"
 #include "fixtures/sperrhalter.h"
 #include "fixtures/start_harness.h"
+#include "findings/patientendaten.h"
 #include "mainwindow/form/frmHaupt.h"
 #include "platform/app.h"
 #include "platform/instance.h"
 #include "platform/open_fault.h"
+#include "platform/richtextbox.h"
 #include "support/cIniFile.h"
 #include "support/frmError.h"
 #include "vdds/vdds_import.h"
@@ -289,6 +292,76 @@ TEST_F(LaufendeKopie, TheLaterStartHandsThePatientToTheOpenWindowAndEnds) {
   EXPECT_TRUE(f.chkmnu[2]->isChecked()) << "Müller's own findings";
   EXPECT_EQ(tabellen(), vorher);
   EXPECT_TRUE(boxen.requests().empty());
+}
+
+// Notes a full disk refused are not dropped for a patient handed over meanwhile: they are
+// tried once more, then the user is asked. "Nein" keeps the patient shown and the notes and
+// tells the practice program that the patient was not taken over; "Ja" takes him over.
+TEST_F(LaufendeKopie, NotesAFullDiskRefusedAreGivenUpForAHandedOverPatientOnlyOnYes) {
+  const QByteArray ordner = QFile::encodeName(datenordner());
+  ASSERT_TRUE(QDir().mkpath(datenordner()));
+  if (::mount("tmpfs", ordner.constData(), "tmpfs", 0, "size=256k") != 0)
+    GTEST_SKIP() << "no tmpfs mount";
+  struct Aushaengen {
+    QByteArray o;
+    ~Aushaengen() { ::umount2(o.constData(), MNT_DETACH); }
+  } aushaengen{ordner};
+  Satz albers = satz("1", "Albers", "Anna");
+  albers.patnr = "100";
+  Satz berg = satz("2", "Berg", "Bernd");
+  berg.patnr = "200";
+  schreibeTabellen({albers, berg});
+  ASSERT_TRUE(Main(0));
+  frmHaupt& f = *fhauptform;
+  ASSERT_EQ(boxtext(), "Albers, Anna");
+  const auto fehler_mit_ok = [this] {
+    for (int i = 0; i < 6; ++i)
+      dialoge.then([](QDialog& d) {
+        auto* e = qobject_cast<frmError*>(&d);
+        ASSERT_NE(e, nullptr) << d.windowTitle().toStdString();
+        e->cmdOK->click();
+      });
+  };
+
+  f.mstmenu->setCurrentIndex(2);
+  fokus(f.txtnotizen);
+  for (QChar c : QStringLiteral("Wichtig")) taste(0, Qt::NoModifier, QString(c));
+  QFile fueller(datenordner() + "fueller");
+  ASSERT_TRUE(fueller.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+  while (fueller.write(QByteArray(512, 'x')) == 512) {
+  }
+  fehler_mit_ok();
+  f.mstmenu->setCurrentIndex(0);  // the notes box is left: the full disk refuses them
+  warte();
+  dialoge.steps.clear();
+  ASSERT_TRUE(notizen_nicht_gespeichert());
+
+  const QString da = datei("da.ini", patientendatei("200", "Berg", "Bernd"));
+  fehler_mit_ok();
+  boxen.answer(platform::MsgResult::No);
+  EXPECT_EQ(zweiter_start(da), 0) << ausgabe.toStdString();
+  EXPECT_TRUE(bis([&] { return !quittung(da).isEmpty(); }));
+  dialoge.steps.clear();
+  EXPECT_EQ(quittung(da), "READY=1 ERRORLEVEL=1");
+  ASSERT_EQ(boxen.requests().size(), 1u);
+  const QString frage = boxen.requests().back().text;
+  EXPECT_TRUE(frage.startsWith("Die Notizen sind nicht gespeichert: ")) << frage.toStdString();
+  EXPECT_TRUE(frage.contains("Berg")) << frage.toStdString();
+  EXPECT_EQ(boxen.requests().back().buttons, platform::MsgButtons::YesNo);
+  EXPECT_EQ(boxtext(), "Albers, Anna");
+  EXPECT_TRUE(f.txtnotizen->text().contains("Wichtig"));
+
+  const QString nochmal = datei("nochmal.ini", patientendatei("200", "Berg", "Bernd"));
+  fehler_mit_ok();
+  boxen.answer(platform::MsgResult::Yes);
+  EXPECT_EQ(zweiter_start(nochmal), 0) << ausgabe.toStdString();
+  EXPECT_TRUE(bis([&] { return !quittung(nochmal).isEmpty(); }));
+  dialoge.steps.clear();
+  EXPECT_EQ(quittung(nochmal), "READY=1 ERRORLEVEL=0");
+  EXPECT_EQ(boxen.requests().size(), 2u);
+  EXPECT_EQ(boxtext(), "Berg, Bernd");
+  fueller.close();
+  ASSERT_TRUE(fueller.remove());  // the window's end writes the tables
 }
 
 // A practice program without patient numbers: the same file handed over again finds the set
