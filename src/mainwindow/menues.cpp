@@ -76,18 +76,12 @@ void frmHaupt::verbinde_menues() {
 // notes that still cannot be stored are given up only when the user says so.
 void frmHaupt::cmd1_Click() {
   const QString l = label("cmd1_Click");
-  bool angenommen = true;
-  schritt(l, [&] { angenommen = speichere_eingaben(); });
-  if (!angenommen) return;  // a typed date was refused: told, nothing further
-  bool bleiben = false;
-  schritt(l, [&] {
-    bleiben = !notizen_aufgeben(
-        QStringLiteral("Wenn das Programm nach der Wahl des Datenordners beendet wird, gehen die "
-                       "Notizen verloren."),
-        QStringLiteral("Trotzdem fortfahren? Mit \"Nein\" bleiben Sie bei %1 und den Notizen.")
-            .arg(aktueller_eintrag()));
-  });
-  if (bleiben) return;
+  if (!speichere_vor_dem_wechsel(
+          l,
+          QStringLiteral("Wenn das Programm nach der Wahl des Datenordners beendet wird, gehen die "
+                         "Notizen verloren."),
+          QStringLiteral("Trotzdem fortfahren?")))
+    return;
   schritt(l, [] {
     if (netzwerk_warnung()) zeige_frmDatenbankpfad();
   });
@@ -216,18 +210,12 @@ void frmHaupt::mnuFileExit_Click() {
 
 void frmHaupt::cmd_neuer_patient_Click() {
   const QString l = label("cmd_neuer_patient_Click");
-  bool angenommen = true;
-  schritt(l, [&] { angenommen = speichere_eingaben(); });
-  if (!angenommen) return;  // a typed date was refused: told, nothing further
-  bool bleiben = false;
-  schritt(l, [&] {
-    bleiben = !notizen_aufgeben(
-        QStringLiteral("Wenn Sie jetzt einen neuen Patienten anlegen, gehen die Notizen verloren."),
-        QStringLiteral("Trotzdem einen neuen Patienten anlegen? Mit \"Nein\" bleiben Sie bei "
-                       "%1 und den Notizen.")
-            .arg(aktueller_eintrag()));
-  });
-  if (bleiben) return;
+  if (!speichere_vor_dem_wechsel(
+          l,
+          QStringLiteral("Wenn Sie jetzt einen neuen Patienten anlegen, gehen die Notizen "
+                         "verloren."),
+          QStringLiteral("Trotzdem einen neuen Patienten anlegen?")))
+    return;
   int zeitpunkt = -1;
   schritt(l, [&] {
     zeitpunkt = lstzeitpunkt->currentRow();

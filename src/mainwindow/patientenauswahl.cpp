@@ -449,18 +449,11 @@ void frmHaupt::cmd_OK_Click() {
 void frmHaupt::cmd_folgeruntersuchung_Click() {
   const QString l = label("cmd_folgeruntersuchung_Click");
   // The selection reloads the fields: what is typed must be stored first.
-  bool angenommen = true;
-  schritt(l, [&] { angenommen = speichere_eingaben(); });
-  if (!angenommen) return;  // a typed date was refused: no follow-up of a date not stored
-  bool bleiben = false;
-  schritt(l, [&] {
-    bleiben = !notizen_aufgeben(
-        QStringLiteral("Wenn Sie jetzt eine Folgeuntersuchung anlegen, gehen die Notizen "
-                       "verloren."),
-        QStringLiteral("Trotzdem eine Folgeuntersuchung anlegen? Mit \"Nein\" bleiben Sie bei "
-                       "%1 und den Notizen.")
-            .arg(aktueller_eintrag()));
-  });
-  if (bleiben) return;
+  if (!speichere_vor_dem_wechsel(
+          l,
+          QStringLiteral("Wenn Sie jetzt eine Folgeuntersuchung anlegen, gehen die Notizen "
+                         "verloren."),
+          QStringLiteral("Trotzdem eine Folgeuntersuchung anlegen?")))
+    return;
   schritt(l, [] { lege_folgeuntersuchung_an(); });
 }

@@ -185,3 +185,17 @@ bool frmHaupt::speichere_eingaben() {
     schreibe_patientendaten_zurueck();
   return true;
 }
+
+bool frmHaupt::speichere_vor_dem_wechsel(const QString& l, const QString& folge,
+                                         const QString& trotzdem) {
+  bool angenommen = true;
+  schritt(l, [&] { angenommen = speichere_eingaben(); });
+  if (!angenommen) return false;  // a typed date was refused: told, nothing further
+  bool weiter = true;
+  schritt(l, [&] {
+    weiter = notizen_aufgeben(
+        folge, trotzdem + QStringLiteral(" Mit \"Nein\" bleiben Sie bei %1 und den Notizen.")
+                              .arg(aktueller_eintrag()));
+  });
+  return weiter;
+}

@@ -259,6 +259,11 @@ class frmHaupt : public QMainWindow {
   // focused control's own write-back tries them already): before "Speichern" and the end say
   // whether the data are stored. False when a typed date was refused.
   bool speichere_eingaben();
+  // Before a command that replaces the set on screen or may end the program: what is typed is
+  // stored, and notes that still cannot be stored are given up only on "Ja" to "<folge>\r
+  // <trotzdem> Mit "Nein" bleiben Sie bei <patient> und den Notizen.". False when the command
+  // stops there (a typed date refused, or "Nein").
+  bool speichere_vor_dem_wechsel(const QString& l, const QString& folge, const QString& trotzdem);
   // The user chose to end through "Beenden" after being told what is not stored: closing the
   // window asks nothing more.
   bool beenden_bestaetigt = false;
